@@ -1,0 +1,92 @@
+// How long the automatic OutLine takes: region growing plus drawing, per pixel, on a photo-like
+// picture; and the literal merge-by-merge algorithm on a smaller one for comparison.
+
+#include "../tests/engine/LiteralRegionGrowing.h"
+#include "PhotoLikeImage.h"
+#include "segment/AutoOutLine.h"
+#include "segment/JoinThreshold.h"
+#include "segment/OutLineRendering.h"
+#include "segment/PixelRecords.h"
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+
+namespace dravolin::bench {
+namespace {
+
+struct Photo {
+    Bitmap image;
+    std::vector<RichPixel> pixels;
+    int32_t maxColorDistance;
+};
+
+const Photo& PhotoOf(int32_t width, int32_t height) {
+    static std::map<std::pair<int32_t, int32_t>, Photo> photos;
+    Photo& photo = photos[{width, height}];
+    if (photo.pixels.empty()) {
+        photo.image = MakePhotoLikeImage(width, height);
+        photo.pixels.resize(static_cast<std::size_t>(width) * height);
+        CopyImageToPixels(photo.image, photo.pixels);
+        ResetEditStates(photo.pixels);
+        photo.maxColorDistance = MeasureMaxColorDistance(photo.pixels, width, height);
+    }
+    return photo;
+}
+
+// 4000 × 3000: twelve megapixels.
+void GrowAndDraw(benchmark::State& state) {
+    const Photo& photo = PhotoOf(4000, 3000);
+    std::vector<RichPixel> pixels = photo.pixels;
+    const int32_t threshold =
+        ComputeJoinThreshold(static_cast<int32_t>(state.range(0)), photo.maxColorDistance);
+    BitmapSlot outLine;
+    int32_t groupCount = 0;
+    for (auto _ : state) {
+        groupCount = ComputeAutoOutLine(pixels, 4000, 3000, threshold, outLine);
+    }
+    state.counters["groups"] = groupCount;
+    state.counters["ns_per_pixel"] = benchmark::Counter(
+        4000.0 * 3000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(GrowAndDraw)->Arg(50)->Arg(90)->Unit(benchmark::kMillisecond);
+
+// 1632 × 1224: two megapixels, grown merge by merge.
+void LiteralGrowAndDraw(benchmark::State& state) {
+    const Photo& photo = PhotoOf(1632, 1224);
+    std::vector<RichPixel> pixels = photo.pixels;
+    const int32_t threshold =
+        ComputeJoinThreshold(static_cast<int32_t>(state.range(0)), photo.maxColorDistance);
+    Bitmap outLine(1632, 1224);
+    int32_t groupCount = 0;
+    for (auto _ : state) {
+        oracle::LiteralRegionGrowing literal(pixels, 1632, threshold);
+        groupCount = literal.Run();
+        outLine.FillWhite();
+        DrawOutLine(pixels, outLine);
+    }
+    state.counters["groups"] = groupCount;
+    state.counters["ns_per_pixel"] = benchmark::Counter(
+        1632.0 * 1224.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(LiteralGrowAndDraw)->Arg(50)->Arg(90)->Unit(benchmark::kMillisecond);
+
+// The linear growing on the same two megapixels, for the ratio.
+void GrowAndDrawTwoMegapixels(benchmark::State& state) {
+    const Photo& photo = PhotoOf(1632, 1224);
+    std::vector<RichPixel> pixels = photo.pixels;
+    const int32_t threshold =
+        ComputeJoinThreshold(static_cast<int32_t>(state.range(0)), photo.maxColorDistance);
+    BitmapSlot outLine;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ComputeAutoOutLine(pixels, 1632, 1224, threshold, outLine));
+    }
+    state.counters["ns_per_pixel"] = benchmark::Counter(
+        1632.0 * 1224.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(GrowAndDrawTwoMegapixels)->Arg(50)->Arg(90)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace dravolin::bench
+
+BENCHMARK_MAIN();

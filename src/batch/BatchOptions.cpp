@@ -1,0 +1,87 @@
+#include "batch/BatchOptions.h"
+
+#include <charconv>
+
+namespace dravolin {
+
+const char* const kBatchUsage =
+    "Usage: dravolin-batch [--sensitivity N] [--bmp] [--dvl] [--output-dir DIR] [--overwrite]\n"
+    "                      [--jobs N] IMAGE...\n"
+    "Turns colour images (Windows bitmap or JPEG) into Dravolin! OutLines, as opening each image\n"
+    "in Dravolin! does.\n"
+    "\n"
+    "  --sensitivity N   AutoOutLine sensitivity, 1 to 100 (default 50; other values are clamped)\n"
+    "  --bmp             write the OutLine as DIR/NAME.bmp (the default)\n"
+    "  --dvl             write the Dravolin! project as DIR/NAME.dvl\n"
+    "  --output-dir DIR  where to write (default: the current directory)\n"
+    "  --overwrite       replace existing output files (default: such an image fails)\n"
+    "  --jobs N          images processed at once (default: the number of cores)\n"
+    "  --help            show this help\n"
+    "  --version         show the version\n"
+    "\n"
+    "Exit status: 0 when every image succeeded, 1 when any failed, 2 on a usage error.\n";
+
+namespace {
+
+int64_t ParseInteger(const std::string& option, const std::string& text) {
+    int64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc{} || stop != end) {
+        throw UsageError(option + " needs a whole number, not \"" + text + "\"");
+    }
+    return value;
+}
+
+} // namespace
+
+BatchOptions ParseBatchOptions(const std::vector<std::string>& arguments, int defaultJobs) {
+    BatchOptions options;
+    options.jobs = defaultJobs;
+    bool onlyImages = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const auto value = [&]() -> const std::string& {
+            if (i + 1 >= arguments.size()) {
+                throw UsageError(argument + " needs a value");
+            }
+            return arguments[++i];
+        };
+        if (onlyImages || argument.empty() || argument[0] != '-' || argument == "-") {
+            options.images.push_back(argument);
+        } else if (argument == "--") {
+            onlyImages = true;
+        } else if (argument == "--sensitivity") {
+            options.sensitivity = ParseInteger(argument, value());
+        } else if (argument == "--bmp") {
+            options.writeBmp = true;
+        } else if (argument == "--dvl") {
+            options.writeProject = true;
+        } else if (argument == "--output-dir") {
+            options.outputDir = value();
+        } else if (argument == "--overwrite") {
+            options.overwrite = true;
+        } else if (argument == "--jobs") {
+            const int64_t jobs = ParseInteger(argument, value());
+            if (jobs < 1 || jobs > 256) {
+                throw UsageError("--jobs needs a number from 1 to 256");
+            }
+            options.jobs = static_cast<int>(jobs);
+        } else if (argument == "--help" || argument == "-h") {
+            options.showHelp = true;
+        } else if (argument == "--version") {
+            options.showVersion = true;
+        } else {
+            throw UsageError("unknown option " + argument);
+        }
+    }
+    if (!options.writeBmp && !options.writeProject) {
+        options.writeBmp = true;
+    }
+    if (options.images.empty() && !options.showHelp && !options.showVersion) {
+        throw UsageError("no image given");
+    }
+    return options;
+}
+
+} // namespace dravolin

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace dravolin {
+
+struct BatchOptions {
+    std::optional<int64_t> sensitivity;
+    bool writeBmp = false;
+    bool writeProject = false;
+    std::string outputDir = ".";
+    bool overwrite = false;
+    int jobs = 1;
+    std::vector<std::string> images;
+    bool showHelp = false;
+    bool showVersion = false;
+};
+
+class UsageError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Parses the arguments after the program's name. Without --bmp or --dvl the OutLine bitmap is
+// written; --jobs defaults to defaultJobs. Throws UsageError for anything it cannot take.
+BatchOptions ParseBatchOptions(const std::vector<std::string>& arguments, int defaultJobs);
+
+extern const char* const kBatchUsage;
+
+} // namespace dravolin

@@ -1,0 +1,43 @@
+#include "batch/BatchPipeline.h"
+
+#include "segment/AutoOutLine.h"
+#include "segment/JoinThreshold.h"
+#include "segment/PixelRecords.h"
+
+namespace dravolin {
+
+namespace {
+
+void GrowOutLine(OutLineWork& work) {
+    work.pixGroupCount = ComputeAutoOutLine(work.richPixels, work.colorImage.Width(), work.colorImage.Height(),
+                       work.joinThreshold, work.outLineImage);
+}
+
+} // namespace
+
+OutLineWork RunOpenImagePipeline(Bitmap colorImage, int32_t previousMaxColorDistance) {
+    OutLineWork work;
+    work.colorImage = std::move(colorImage);
+    const int32_t width = work.colorImage.Width();
+    const int32_t height = work.colorImage.Height();
+    work.richPixels.resize(static_cast<std::size_t>(width) * height);
+    CopyImageToPixels(work.colorImage, work.richPixels);
+    ResetEditStates(work.richPixels);
+    const int32_t measured = MeasureMaxColorDistance(work.richPixels, width, height);
+    work.maxColorDistance = measured > 0 ? measured : previousMaxColorDistance;
+    work.sensitivity = kOpenImageSensitivity;
+    work.joinThreshold = ComputeJoinThreshold(work.sensitivity, work.maxColorDistance);
+    GrowOutLine(work);
+    return work;
+}
+
+void ApplySensitivity(OutLineWork& work, int64_t value) {
+    const int32_t previousThreshold = work.joinThreshold;
+    work.sensitivity = ClampSensitivity(value);
+    work.joinThreshold = ComputeJoinThreshold(work.sensitivity, work.maxColorDistance);
+    if (work.joinThreshold != previousThreshold) {
+        GrowOutLine(work);
+    }
+}
+
+} // namespace dravolin

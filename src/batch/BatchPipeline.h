@@ -1,0 +1,34 @@
+#pragma once
+
+#include "io/Bitmap.h"
+#include "segment/RichPixel.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace dravolin {
+
+// One image taken through the open-image pipeline, as the window holds it after opening the image.
+struct OutLineWork {
+    Bitmap colorImage;
+    std::vector<RichPixel> richPixels;
+    int32_t pixGroupCount = 0;
+    BitmapSlot outLineImage;
+    int32_t sensitivity = 50;
+    int32_t joinThreshold = 0;
+    int32_t maxColorDistance = kLargestColorDistance;
+};
+
+inline constexpr int32_t kOpenImageSensitivity = 50;
+
+// What opening the image in a freshly started window does: records with the image's colours,
+// every pixel esAuto, the largest neighbour distance measured (an image of one colour keeps
+// previousMaxColorDistance), sensitivity 50, and the automatic OutLine grown and painted.
+OutLineWork RunOpenImagePipeline(Bitmap colorImage,
+                                 int32_t previousMaxColorDistance = kLargestColorDistance);
+
+// What typing a number into the sensitivity box does: clamps it to 1–100, recomputes the join
+// threshold and, when the threshold changed, grows and paints the automatic OutLine anew.
+void ApplySensitivity(OutLineWork& work, int64_t value);
+
+} // namespace dravolin

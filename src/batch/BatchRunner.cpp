@@ -1,0 +1,130 @@
+#include "batch/BatchRunner.h"
+
+#include "batch/BatchPipeline.h"
+#include "io/BmpWriter.h"
+#include "io/ColorImageReader.h"
+#include "io/ImageReadError.h"
+#include "io/ProjectFile.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
+
+namespace dravolin {
+
+namespace {
+
+struct Outputs {
+    std::string bmp;
+    std::string project;
+};
+
+Outputs OutputsFor(const std::string& image, const BatchOptions& options) {
+    const std::filesystem::path stem = std::filesystem::path(image).stem();
+    const std::filesystem::path folder(options.outputDir);
+    Outputs outputs;
+    if (options.writeBmp) {
+        outputs.bmp = (folder / stem).string() + ".bmp";
+    }
+    if (options.writeProject) {
+        outputs.project = (folder / stem).string() + ".dvl";
+    }
+    return outputs;
+}
+
+std::string ExistingOutput(const Outputs& outputs) {
+    for (const std::string& path : {outputs.bmp, outputs.project}) {
+        std::error_code ignored;
+        if (!path.empty() && std::filesystem::exists(std::filesystem::symlink_status(path, ignored))) {
+            return path;
+        }
+    }
+    return {};
+}
+
+std::string WriteFailure(const std::string& image, const std::string& output, bool exists) {
+    const std::string reason =
+        exists ? "it already exists (use --overwrite to replace it)" : std::strerror(errno);
+    return image + ": cannot write " + output + ": " + reason;
+}
+
+std::string WriteOutputs(const std::string& image, const OutLineWork& work,
+                         const Outputs& outputs, bool overwrite) {
+    if (!outputs.bmp.empty()) {
+        const AtomicWriteResult result = WriteBmpFile(outputs.bmp, *work.outLineImage, overwrite);
+        if (result != AtomicWriteResult::Written) {
+            return WriteFailure(image, outputs.bmp, result == AtomicWriteResult::TargetExists);
+        }
+    }
+    if (!outputs.project.empty()) {
+        const ProjectWriteStatus status = WriteProjectFile(
+            outputs.project, kProjectFileVersion, work.colorImage.Width(),
+            work.colorImage.Height(), work.richPixels, work.sensitivity, overwrite);
+        if (status != ProjectWriteStatus::Written) {
+            return WriteFailure(image, outputs.project, status == ProjectWriteStatus::TargetExists);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+std::string ProcessImage(const std::string& image, const BatchOptions& options) {
+    const Outputs outputs = OutputsFor(image, options);
+    if (!options.overwrite) {
+        // Checked before decoding to save the work; the final rename checks again.
+        if (const std::string existing = ExistingOutput(outputs); !existing.empty()) {
+            errno = 0;
+            return WriteFailure(image, existing, true);
+        }
+    }
+    try {
+        OutLineWork work = RunOpenImagePipeline(ReadColorImage(image));
+        if (options.sensitivity) {
+            ApplySensitivity(work, *options.sensitivity);
+        }
+        return WriteOutputs(image, work, outputs, options.overwrite);
+    } catch (const ImageReadError& error) {
+        return error.what();
+    } catch (const std::bad_alloc&) {
+        return image + ": not enough memory to make its OutLine";
+    }
+}
+
+int RunBatch(const BatchOptions& options, std::ostream& errors, bool showProgress) {
+    const std::size_t total = options.images.size();
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> anyFailed{false};
+    std::mutex output;
+    const auto work = [&] {
+        for (std::size_t i = next++; i < total; i = next++) {
+            const std::string& image = options.images[i];
+            if (showProgress) {
+                const std::lock_guard lock(output);
+                errors << '[' << i + 1 << '/' << total << "] " << image << '\n' << std::flush;
+            }
+            const std::string failure = ProcessImage(image, options);
+            if (!failure.empty()) {
+                anyFailed = true;
+                const std::lock_guard lock(output);
+                errors << "dravolin-batch: " << failure << '\n' << std::flush;
+            }
+        }
+    };
+    const std::size_t threads = std::min<std::size_t>(options.jobs, total);
+    std::vector<std::jthread> workers;
+    for (std::size_t t = 1; t < threads; ++t) {
+        workers.emplace_back(work);
+    }
+    work();
+    workers.clear();
+    return anyFailed ? 1 : 0;
+}
+
+} // namespace dravolin

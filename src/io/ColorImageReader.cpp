@@ -1,0 +1,155 @@
+#include "io/ColorImageReader.h"
+
+#include "io/ImageLimits.h"
+#include "io/ImageReadError.h"
+#include "io/JpegReader.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QString>
+
+#include <algorithm>
+#include <cstring>
+
+namespace dravolin {
+
+namespace {
+
+enum BmpCompression : uint32_t { BiRgb = 0, BiRle8 = 1, BiRle4 = 2, BiBitFields = 3, BiAlphaBitFields = 6 };
+
+uint32_t LittleEndian(const QByteArray& bytes, int at, int size) {
+    uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i) {
+        value = (value << 8) | static_cast<uint8_t>(bytes[at + i]);
+    }
+    return value;
+}
+
+struct BmpHeader {
+    int64_t width = 0;
+    int64_t height = 0; // always positive; negative in the file means top-down rows
+    uint32_t bitsPerPixel = 0;
+    uint32_t compression = BiRgb;
+    uint32_t pixelOffset = 0;
+    uint32_t imageSize = 0;
+};
+
+// The few header fields needed to refuse a file before Qt allocates its picture.
+BmpHeader ParseHeader(const std::string& path, const QByteArray& bytes) {
+    constexpr int kFileHeaderSize = 14;
+    if (bytes.size() < kFileHeaderSize + 12 || bytes[0] != 'B' || bytes[1] != 'M') {
+        throw ImageReadError(path, "not a Windows bitmap");
+    }
+    BmpHeader header;
+    header.pixelOffset = LittleEndian(bytes, 10, 4);
+    const uint32_t infoSize = LittleEndian(bytes, kFileHeaderSize, 4);
+    const int info = kFileHeaderSize;
+    if (infoSize == 12) { // OS/2 1.x: 16-bit sizes
+        header.width = LittleEndian(bytes, info + 4, 2);
+        header.height = LittleEndian(bytes, info + 6, 2);
+        header.bitsPerPixel = LittleEndian(bytes, info + 10, 2);
+        return header;
+    }
+    if (infoSize < 16 || bytes.size() < info + std::min<int>(infoSize, 24)) {
+        throw ImageReadError(path, "the bitmap header is damaged");
+    }
+    header.width = static_cast<int32_t>(LittleEndian(bytes, info + 4, 4));
+    header.height = static_cast<int32_t>(LittleEndian(bytes, info + 8, 4));
+    header.height = header.height < 0 ? -header.height : header.height;
+    header.bitsPerPixel = LittleEndian(bytes, info + 14, 2);
+    if (infoSize >= 24) {
+        header.compression = LittleEndian(bytes, info + 16, 4);
+        header.imageSize = LittleEndian(bytes, info + 20, 4);
+    }
+    return header;
+}
+
+// How many bytes the file must have for its header's promise to hold, where the header says.
+int64_t PromisedFileSize(const BmpHeader& header) {
+    switch (header.compression) {
+    case BiRgb:
+    case BiBitFields:
+    case BiAlphaBitFields: {
+        const int64_t stride = (header.width * header.bitsPerPixel + 31) / 32 * 4;
+        return header.pixelOffset + stride * header.height;
+    }
+    case BiRle8:
+    case BiRle4:
+        return static_cast<int64_t>(header.pixelOffset) + header.imageSize;
+    default:
+        return 0;
+    }
+}
+
+void CheckHeader(const std::string& path, const BmpHeader& header, int64_t fileSize) {
+    if (header.width < 1 || header.height < 1) {
+        throw ImageReadError(path, "the bitmap has no pixels");
+    }
+    if (!FitsInProject(header.width, header.height)) {
+        throw ImageReadError(path, "the picture has " + std::to_string(header.width) + " × " +
+                                       std::to_string(header.height) +
+                                       " pixels, more than a Dravolin! project can hold");
+    }
+    if (fileSize < PromisedFileSize(header)) {
+        throw ImageReadError(path, "the file is cut short");
+    }
+}
+
+Bitmap ToBitmap(const QImage& decoded) {
+    const QImage image = decoded.convertToFormat(QImage::Format_BGR888);
+    Bitmap bitmap(image.width(), image.height());
+    const auto rowBytes = static_cast<std::size_t>(image.width()) * 3;
+    for (int y = 0; y < image.height(); ++y) {
+        std::memcpy(bitmap.ScanLine(y), image.constScanLine(y), rowBytes);
+    }
+    return bitmap;
+}
+
+// Qt refuses pictures above 256 MB by default; a project may hold more, as 32-bit pixels.
+// The limit is global, so it is raised once, before any reader of any thread uses it.
+void RaiseQtAllocationLimit() {
+    static const bool raised = [] {
+        QImageReader::setAllocationLimit(static_cast<int>(kMaxPixelCount * 4 / (1024 * 1024) + 1));
+        return true;
+    }();
+    (void)raised;
+}
+
+} // namespace
+
+Bitmap ReadBmpFile(const std::string& path) {
+    const QString name = QString::fromStdString(path);
+    const QFileInfo info(name);
+    if (!info.exists()) {
+        throw ImageReadError(path, "no such file");
+    }
+    QFile file(name);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+        throw ImageReadError(path, info.isFile() ? "the file cannot be opened"
+                                                 : "it is not a file");
+    }
+    if (file.size() == 0) {
+        throw ImageReadError(path, "the file is empty");
+    }
+    CheckHeader(path, ParseHeader(path, file.peek(64)), file.size());
+
+    RaiseQtAllocationLimit();
+    QImageReader reader(&file, "bmp");
+    QImage image;
+    if (!reader.read(&image)) {
+        throw ImageReadError(path, "not a readable Windows bitmap (" +
+                                       reader.errorString().toStdString() + ")");
+    }
+    return ToBitmap(image);
+}
+
+Bitmap ReadColorImage(const std::string& path) {
+    if (QString::fromStdString(path).toLower().contains(QLatin1String(".jpg"))) {
+        return ReadJpegFile(path);
+    }
+    return ReadBmpFile(path);
+}
+
+} // namespace dravolin

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "segment/RichPixel.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace dravolin {
+
+inline constexpr int32_t kProjectFileVersion = 1;
+
+// The contents of a project file (.dvl), little-endian, no padding:
+//   version (int32, read and ignored), width (int32), height (int32),
+//   width × height RichPixel records in pixel index order, sensitivity (int32).
+// The file is exactly 16 + 8 × width × height bytes; anything after the sensitivity is ignored.
+struct Project {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<RichPixel> pixels;
+    int32_t sensitivity = 0; // as stored, not clamped
+};
+
+enum class ProjectReadStatus {
+    Read,
+    CannotOpen,  // missing, unreadable, or not a regular file
+    ReadFailed,  // shorter than its header or its records, or a size no project can have
+};
+
+struct ProjectReadResult {
+    ProjectReadStatus status = ProjectReadStatus::ReadFailed;
+    Project project;
+};
+
+// Reads a whole project. The header is checked against the file's length before anything is
+// allocated, so a damaged header can never make the reader allocate more than the file holds.
+ProjectReadResult ReadProjectFile(const std::string& path);
+
+enum class ProjectWriteStatus { Written, CannotOpen, WriteFailed, TargetExists };
+
+// Writes a project atomically (see WriteFileAtomically): a failed write leaves the old file whole.
+ProjectWriteStatus WriteProjectFile(const std::string& path, int32_t fileVersion, int32_t width,
+                                    int32_t height, std::span<const RichPixel> pixels,
+                                    int32_t sensitivity, bool replaceExisting = true);
+
+} // namespace dravolin

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "io/Bitmap.h"
+#include "segment/RichPixel.h"
+
+#include <span>
+
+namespace dravolin {
+
+// The automatic OutLine: whitens the OutLine at the image's size (creating it when the slot is
+// empty), grows the groups at joinThreshold and paints their borders and the hand edits. Edit
+// states and colours are kept. Returns the number of groups.
+int32_t ComputeAutoOutLine(std::span<RichPixel> pixels, int32_t width, int32_t height,
+                           int32_t joinThreshold, BitmapSlot& outLine);
+
+} // namespace dravolin

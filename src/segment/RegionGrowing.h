@@ -1,0 +1,21 @@
+#pragma once
+
+#include "segment/RichPixel.h"
+
+#include <cstdint>
+#include <span>
+
+namespace dravolin {
+
+// Divides the image into groups: the sets of pixels connected through chains of neighbouring
+// pairs (side by side or diagonal) whose colour distance is less than joinThreshold. Groups are
+// numbered 0, 1, 2 … in the row-major order of their first pixel. Writes every record's group and
+// returns the number of groups; colours and edit states are untouched.
+//
+// Linear in the pixel count and without extra memory: one union–find scan over the earlier
+// neighbours keeps each pixel's parent in its group field, then one pass turns parents into
+// group numbers. `pixels` holds width × height records, both at least 1.
+int32_t GrowRegions(std::span<RichPixel> pixels, int32_t width, int32_t height,
+                    int32_t joinThreshold);
+
+} // namespace dravolin

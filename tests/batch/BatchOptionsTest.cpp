@@ -1,0 +1,94 @@
+#include "batch/BatchOptions.h"
+#include "batch/BatchPipeline.h"
+#include "segment/JoinThreshold.h"
+
+#include <gtest/gtest.h>
+
+namespace dravolin {
+namespace {
+
+TEST(BatchOptions, DefaultsToTheOutLineBitmapInTheCurrentFolder) {
+    const BatchOptions options = ParseBatchOptions({"a.jpg", "b.bmp"}, 6);
+
+    EXPECT_TRUE(options.writeBmp);
+    EXPECT_FALSE(options.writeProject);
+    EXPECT_EQ(options.outputDir, ".");
+    EXPECT_FALSE(options.overwrite);
+    EXPECT_EQ(options.jobs, 6);
+    EXPECT_FALSE(options.sensitivity);
+    EXPECT_EQ(options.images, (std::vector<std::string>{"a.jpg", "b.bmp"}));
+}
+
+TEST(BatchOptions, TakesEveryOption) {
+    const BatchOptions options =
+        ParseBatchOptions({"--sensitivity", "250", "--dvl", "--output-dir", "out", "--overwrite",
+                           "--jobs", "3", "x.jpg", "--", "--odd-name.jpg"},
+                          1);
+
+    EXPECT_FALSE(options.writeBmp);
+    EXPECT_TRUE(options.writeProject);
+    EXPECT_EQ(options.outputDir, "out");
+    EXPECT_TRUE(options.overwrite);
+    EXPECT_EQ(options.jobs, 3);
+    EXPECT_EQ(options.sensitivity, 250);
+    EXPECT_EQ(options.images, (std::vector<std::string>{"x.jpg", "--odd-name.jpg"}));
+    EXPECT_TRUE(ParseBatchOptions({"--bmp", "--dvl", "x"}, 1).writeBmp);
+}
+
+TEST(BatchOptions, RefusesWhatItCannotTake) {
+    const std::vector<std::vector<std::string>> bad = {
+        {},
+        {"--dvl"},
+        {"--frobnicate", "a.jpg"},
+        {"a.jpg", "--sensitivity"},
+        {"--sensitivity", "high", "a.jpg"},
+        {"--sensitivity", "5x", "a.jpg"},
+        {"--jobs", "0", "a.jpg"},
+        {"--output-dir"},
+    };
+    for (const auto& arguments : bad) {
+        EXPECT_THROW(ParseBatchOptions(arguments, 1), UsageError) << ::testing::PrintToString(arguments);
+    }
+    EXPECT_TRUE(ParseBatchOptions({"--help"}, 1).showHelp);
+    EXPECT_TRUE(ParseBatchOptions({"--version"}, 1).showVersion);
+}
+
+Bitmap TwoColours() {
+    Bitmap image(6, 6);
+    for (int32_t y = 3; y < 6; ++y) {
+        for (int32_t x = 0; x < 6; ++x) {
+            image.ScanLine(y)[3 * x] = 100; // a bluish lower half, distance 155² from white
+        }
+    }
+    return image;
+}
+
+TEST(BatchPipeline, OpensAtFiftyAndRegrowsOnlyWhenTheThresholdMoves) {
+    OutLineWork work = RunOpenImagePipeline(TwoColours());
+
+    EXPECT_EQ(work.sensitivity, 50);
+    EXPECT_EQ(work.maxColorDistance, 155 * 155);
+    EXPECT_EQ(work.joinThreshold, ComputeJoinThreshold(50, 155 * 155));
+    EXPECT_EQ(work.pixGroupCount, 2);
+    ASSERT_TRUE(work.outLineImage);
+    EXPECT_EQ(work.outLineImage->ScanLine(3)[3], 0);
+
+    // Sensitivity 1 joins nothing new here: the only pair lies exactly at the threshold.
+    work.richPixels[0].group = 99; // a regrowth would overwrite this
+    ApplySensitivity(work, 50);
+    EXPECT_EQ(work.richPixels[0].group, 99);
+    ApplySensitivity(work, -3);
+    EXPECT_EQ(work.sensitivity, 1);
+    EXPECT_EQ(work.joinThreshold, 155 * 155);
+    EXPECT_EQ(work.richPixels[0].group, 0);
+    EXPECT_EQ(work.pixGroupCount, 2);
+}
+
+TEST(BatchPipeline, AnImageOfOneColourKeepsThePreviousDistance) {
+    EXPECT_EQ(RunOpenImagePipeline(Bitmap(4, 4)).maxColorDistance, kLargestColorDistance);
+    EXPECT_EQ(RunOpenImagePipeline(Bitmap(4, 4), 900).maxColorDistance, 900);
+    EXPECT_EQ(RunOpenImagePipeline(Bitmap(4, 4), 900).joinThreshold, 31);
+}
+
+} // namespace
+} // namespace dravolin

@@ -1,0 +1,143 @@
+// Runs the dravolin-batch executable on real files, as a user would.
+
+#include "../engine/ImageFiles.h"
+#include "../engine/TempDir.h"
+#include "batch/BatchPipeline.h"
+#include "io/BmpWriter.h"
+#include "io/ColorImageReader.h"
+#include "io/ProjectFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sys/wait.h>
+
+namespace dravolin {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+struct ToolRun {
+    int status;
+    std::string output;
+};
+
+ToolRun RunBatchTool(const std::string& arguments) {
+    const std::string command = std::string(DRAVOLIN_BATCH_PATH) + " " + arguments + " 2>&1";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    ToolRun run{-1, {}};
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) {
+        run.output.append(buffer, n);
+    }
+    const int raw = ::pclose(pipe);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return run;
+}
+
+std::size_t FileCount(const std::filesystem::path& folder) {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder),
+                                                  std::filesystem::directory_iterator()));
+}
+
+class BatchTool : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::filesystem::create_directory(out.Path() / "o");
+        testing::WriteTwoColourJpeg(in.File("photo.jpg"), 40, 30, {230, 40, 40}, {40, 40, 230});
+    }
+
+    std::string Quoted(const std::string& path) const { return "'" + path + "'"; }
+    std::string OutDir() const { return (out.Path() / "o").string(); }
+
+    TempDir in;
+    TempDir out;
+};
+
+TEST_F(BatchTool, WritesWhatTheWindowWouldSaveAndExport) {
+    const ToolRun run = RunBatchTool("--bmp --dvl --sensitivity 70 --output-dir " + Quoted(OutDir()) +
+                                 " " + Quoted(in.File("photo.jpg")));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "");
+
+    OutLineWork work = RunOpenImagePipeline(ReadColorImage(in.File("photo.jpg")));
+    ApplySensitivity(work, 70);
+    ASSERT_EQ(WriteBmpFile(out.File("expected.bmp"), *work.outLineImage), AtomicWriteResult::Written);
+    ASSERT_EQ(WriteProjectFile(out.File("expected.dvl"), 1, 40, 30, work.richPixels, 70),
+              ProjectWriteStatus::Written);
+    EXPECT_EQ(ReadBytes(OutDir() + "/photo.bmp"), ReadBytes(out.File("expected.bmp")));
+    EXPECT_EQ(ReadBytes(OutDir() + "/photo.dvl"), ReadBytes(out.File("expected.dvl")));
+    EXPECT_EQ(ReadBytes(OutDir() + "/photo.dvl").size(), 16u + 8 * 40 * 30);
+}
+
+TEST_F(BatchTool, BadFilesFailOneByOneAndTheOthersAreStillDone) {
+    const std::vector<uint8_t> jpeg = ReadBytes(in.File("photo.jpg"));
+    WriteBytes(in.File("empty.jpg"), {});
+    WriteBytes(in.File("text.jpg"), {'n', 'o', 't', '\n'});
+    WriteBytes(in.File("cut.jpg"), std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + 100));
+    std::vector<uint8_t> bmp = testing::BmpBytes({8, 8, 24, 0, {}, std::vector<uint8_t>(192, 9)});
+    bmp.resize(100);
+    WriteBytes(in.File("cut.bmp"), bmp);
+    WriteBytes(in.File("renamed.jpeg"), jpeg);
+    WriteBytes(in.File("huge.bmp"), testing::BmpBytes({100000, 100000, 24, 0, {}, {}}));
+    WriteBytes(in.File("toomany.bmp"), testing::BmpBytes({16385, 16385, 1, 0, {}, {}}));
+    std::filesystem::create_directory(in.File("folder.jpg"));
+    const std::vector<std::string> bad = {"empty.jpg", "text.jpg", "cut.jpg", "cut.bmp",
+                                          "renamed.jpeg", "huge.bmp", "toomany.bmp",
+                                          "missing.jpg", "folder.jpg"};
+    std::string arguments = "--dvl --jobs 2 --output-dir " + Quoted(OutDir());
+    for (const std::string& name : bad) {
+        arguments += " " + Quoted(in.File(name));
+    }
+    arguments += " " + Quoted(in.File("photo.jpg"));
+
+    const ToolRun run = RunBatchTool(arguments);
+
+    EXPECT_EQ(run.status, 1);
+    for (const std::string& name : bad) {
+        EXPECT_NE(run.output.find(in.File(name)), std::string::npos) << name << "\n" << run.output;
+    }
+    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), long(bad.size()));
+    EXPECT_TRUE(std::filesystem::exists(OutDir() + "/photo.dvl"));
+    EXPECT_EQ(FileCount(OutDir()), 1u); // nothing for the bad ones, no temporary left
+}
+
+TEST_F(BatchTool, NeverReplacesAFileUnlessAsked) {
+    WriteBytes(OutDir() + "/photo.bmp", {1, 2, 3});
+
+    const ToolRun refused = RunBatchTool("--output-dir " + Quoted(OutDir()) + " " + Quoted(in.File("photo.jpg")));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.output.find("--overwrite"), std::string::npos) << refused.output;
+    EXPECT_EQ(ReadBytes(OutDir() + "/photo.bmp"), (std::vector<uint8_t>{1, 2, 3}));
+
+    const ToolRun replaced = RunBatchTool("--overwrite --output-dir " + Quoted(OutDir()) + " " +
+                                      Quoted(in.File("photo.jpg")));
+    EXPECT_EQ(replaced.status, 0) << replaced.output;
+    EXPECT_EQ(ReadBytes(OutDir() + "/photo.bmp").size(), 54u + 120 * 30);
+}
+
+TEST_F(BatchTool, AnOutputFolderThatCannotBeWrittenFailsEachImage) {
+    const ToolRun run = RunBatchTool("--output-dir " + Quoted(OutDir() + "/missing") + " " +
+                                 Quoted(in.File("photo.jpg")));
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find(in.File("photo.jpg")), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("missing/photo.bmp"), std::string::npos) << run.output;
+}
+
+TEST_F(BatchTool, AnswersUsageHelpAndVersion) {
+    EXPECT_EQ(RunBatchTool("").status, 2);
+    EXPECT_EQ(RunBatchTool("--jobs nine x.jpg").status, 2);
+    const ToolRun help = RunBatchTool("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.output.find("Usage: dravolin-batch"), std::string::npos);
+    const ToolRun version = RunBatchTool("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_NE(version.output.find("dravolin-batch 1.0"), std::string::npos);
+}
+
+} // namespace
+} // namespace dravolin

@@ -1,0 +1,95 @@
+#include "TestImages.h"
+#include "segment/AutoOutLine.h"
+#include "segment/OutLineRendering.h"
+
+#include <gtest/gtest.h>
+
+namespace dravolin {
+namespace {
+
+using testing::BlackPixels;
+using testing::PixelsWithGroups;
+
+struct RenderingExample {
+    const char* name;
+    std::vector<std::string> groups;
+    std::vector<std::string> black;
+};
+
+class RenderingExamples : public ::testing::TestWithParam<RenderingExample> {};
+
+TEST_P(RenderingExamples, PaintsTheBordersSeenFromAboveAndLeft) {
+    const RenderingExample& example = GetParam();
+    std::vector<RichPixel> pixels = PixelsWithGroups(example.groups);
+    Bitmap outLine(static_cast<int32_t>(example.groups[0].size()),
+                   static_cast<int32_t>(example.groups.size()));
+
+    DrawOutLine(pixels, outLine);
+
+    EXPECT_EQ(BlackPixels(outLine), example.black);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, RenderingExamples,
+    ::testing::Values(
+        RenderingExample{"VerticalBorderIsTwoWide",
+                         {"000111", "000111", "000111", "000111", "000111"},
+                         {"......", "..##..", "..##..", "..##..", "......"}},
+        RenderingExample{"HorizontalBorderIsOneWide",
+                         {"00000", "00000", "11111", "11111", "11111"},
+                         {".....", ".....", ".###.", ".....", "....."}},
+        RenderingExample{"Square",
+                         {"00000000", "00000000", "00111100", "00111100", "00111100", "00111100",
+                          "00000000", "00000000"},
+                         {"........", "........", "..#####.", ".##..##.", ".##..##.", ".##..##.",
+                          ".######.", "........"}},
+        RenderingExample{"ThreeByThreeOnlyCentre", {"000", "010", "000"}, {"...", ".#.", "..."}},
+        RenderingExample{"TooNarrow", {"01", "10", "01"}, {"..", "..", ".."}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OutLineRendering, HandEditsOverruleTheGroupsExceptOnTheFrame) {
+    // One group everywhere except a border between columns 2 and 3.
+    std::vector<RichPixel> pixels =
+        PixelsWithGroups({"000111", "000111", "000111", "000111", "000111"});
+    pixels[1 * 6 + 2].editState = esErased; // on the border: stays white
+    pixels[3 * 6 + 1].editState = esDrawn;  // inside a group: black
+    pixels[0 * 6 + 0].editState = esDrawn;  // on the frame: never painted
+    pixels[4 * 6 + 5].editState = esDrawn;
+    Bitmap outLine(6, 5);
+
+    DrawOutLine(pixels, outLine);
+
+    EXPECT_EQ(BlackPixels(outLine),
+              (std::vector<std::string>{"......", "...#..", "..##..", ".###..", "......"}));
+}
+
+TEST(OutLineRendering, NeverWhitensWhatIsAlreadyBlack) {
+    std::vector<RichPixel> pixels = PixelsWithGroups({"000", "000", "000"});
+    Bitmap outLine(3, 3);
+    outLine.ScanLine(1)[3] = 0; // the centre's blue byte: counts as black
+    outLine.ScanLine(0)[0] = 0;
+
+    DrawOutLine(pixels, outLine);
+
+    EXPECT_EQ(BlackPixels(outLine), (std::vector<std::string>{"#..", ".#.", "..."}));
+}
+
+TEST(AutoOutLine, WhitensCreatesAndPaintsFromFreshGroups) {
+    std::vector<RichPixel> pixels =
+        testing::PixelsFromRows({"AAAAA", "AAAAA", "BBBBB", "BBBBB", "BBBBB"},
+                                {{0, 0, 0}, {255, 255, 255}});
+    BitmapSlot outLine;
+
+    EXPECT_EQ(ComputeAutoOutLine(pixels, 5, 5, 469, outLine), 2);
+    ASSERT_TRUE(outLine);
+    EXPECT_EQ(BlackPixels(*outLine),
+              (std::vector<std::string>{".....", ".....", ".###.", ".....", "....."}));
+
+    // A threshold above the distance joins everything,
+    // and the stale border must be gone.
+    EXPECT_EQ(ComputeAutoOutLine(pixels, 5, 5, kLargestColorDistance + 1, outLine), 1);
+    EXPECT_EQ(BlackPixels(*outLine), std::vector<std::string>(5, "....."));
+}
+
+} // namespace
+} // namespace dravolin

@@ -1,0 +1,126 @@
+#include "LiteralRegionGrowing.h"
+#include "TestImages.h"
+#include "segment/JoinThreshold.h"
+#include "segment/PixGroupTable.h"
+#include "segment/RegionGrowing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <tuple>
+
+namespace dravolin {
+namespace {
+
+using testing::GroupsOf;
+using testing::MakePixels;
+using testing::PixelsFromRows;
+using testing::Texture;
+
+const std::vector<testing::Rgb> kDistinct = {{0, 0, 0}, {255, 255, 255}, {255, 0, 0}};
+constexpr int32_t kThreshold = 469;
+
+struct GrowingExample {
+    const char* name;
+    std::vector<std::string> colours;
+    std::vector<int32_t> groups;
+    int32_t groupCount;
+};
+
+class GrowingExamples : public ::testing::TestWithParam<GrowingExample> {};
+
+TEST_P(GrowingExamples, GivesTheGroupsOfTheMergingAlgorithm) {
+    const GrowingExample& example = GetParam();
+    std::vector<RichPixel> pixels = PixelsFromRows(example.colours, kDistinct);
+    const auto width = static_cast<int32_t>(example.colours[0].size());
+    const auto height = static_cast<int32_t>(example.colours.size());
+
+    EXPECT_EQ(GrowRegions(pixels, width, height, kThreshold), example.groupCount);
+    EXPECT_EQ(GroupsOf(pixels), example.groups);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, GrowingExamples,
+    ::testing::Values(
+        // The upper-right A is merged into group 0 at the lower row, so C moves from 3 to 2.
+        GrowingExample{"Renumbering", {"ABAC", "AAAC"}, {0, 1, 0, 2, 0, 0, 0, 2}, 3},
+        GrowingExample{"SeparateCorners", {"AAB", "BAA"}, {0, 0, 1, 2, 0, 0}, 3},
+        GrowingExample{"Diagonals", {"AB", "BA"}, {0, 1, 1, 0}, 2},
+        GrowingExample{"SinglePixel", {"A"}, {0}, 1},
+        GrowingExample{"OneColour", {"AAA", "AAA"}, {0, 0, 0, 0, 0, 0}, 1},
+        GrowingExample{"Column", {"A", "B", "B", "A"}, {0, 1, 1, 2}, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RegionGrowing, ADistanceEqualToTheThresholdDoesNotJoin) {
+    std::vector<RichPixel> pixels = PixelsFromRows({"AB"}, {{10, 10, 10}, {13, 14, 10}});
+    const int32_t distance = ColorDistance(pixels[0], pixels[1]); // 9 + 16 = 25
+
+    EXPECT_EQ(GrowRegions(pixels, 2, 1, distance), 2);
+    EXPECT_EQ(GrowRegions(pixels, 2, 1, distance + 1), 1);
+}
+
+TEST(RegionGrowing, KeepsColoursAndEditStatesAndRepeatsItself) {
+    std::vector<RichPixel> pixels = MakePixels(Texture::FewColours, 9, 7, 3);
+    pixels[10].editState = esDrawn;
+    pixels[20].editState = esErased;
+    std::vector<RichPixel> before = pixels;
+
+    GrowRegions(pixels, 9, 7, kThreshold);
+    const std::vector<int32_t> first = GroupsOf(pixels);
+    GrowRegions(pixels, 9, 7, kThreshold);
+
+    EXPECT_EQ(GroupsOf(pixels), first);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        before[i].group = pixels[i].group;
+    }
+    EXPECT_EQ(pixels, before);
+}
+
+// Texture, width, height, sensitivity.
+using OracleCase = std::tuple<Texture, int32_t, int32_t, int32_t>;
+
+class AgainstTheLiteralAlgorithm : public ::testing::TestWithParam<OracleCase> {};
+
+TEST_P(AgainstTheLiteralAlgorithm, GivesTheSameGroupsNumbersAndMembers) {
+    const auto [texture, width, height, sensitivity] = GetParam();
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+        std::vector<RichPixel> pixels = MakePixels(texture, width, height, seed);
+        std::vector<RichPixel> expected = pixels;
+        const int32_t threshold = ComputeJoinThreshold(sensitivity, kLargestColorDistance);
+
+        const int32_t count = GrowRegions(pixels, width, height, threshold);
+        const PixGroupTable table(pixels, count);
+        oracle::LiteralRegionGrowing literal(expected, width, threshold);
+        const int32_t expectedCount = literal.Run();
+
+        ASSERT_EQ(count, expectedCount) << "seed " << seed;
+        ASSERT_EQ(GroupsOf(pixels), GroupsOf(expected)) << "seed " << seed;
+        for (int32_t g = 0; g < count; ++g) {
+            const oracle::LiteralGroup& group = literal.Group(g);
+            std::vector<int32_t> members(group.richPixelIndices.get(),
+                                         group.richPixelIndices.get() + group.pixelCount);
+            std::sort(members.begin(), members.end());
+            const PixGroup grown = table[g];
+            ASSERT_EQ(std::vector<int32_t>(grown.richPixelIndices.begin(),
+                                           grown.richPixelIndices.end()),
+                      members)
+                << "group " << g << ", seed " << seed;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RandomImages, AgainstTheLiteralAlgorithm,
+    ::testing::Combine(::testing::Values(Texture::Noise, Texture::Gradient, Texture::FewColours,
+                                         Texture::PhotoLike),
+                       ::testing::Values(1, 2, 17, 64), ::testing::Values(1, 3, 41),
+                       ::testing::Values(1, 30, 50, 75, 100)));
+
+INSTANTIATE_TEST_SUITE_P(
+    LongStrips, AgainstTheLiteralAlgorithm,
+    ::testing::Combine(::testing::Values(Texture::Noise, Texture::FewColours, Texture::PhotoLike),
+                       ::testing::Values(1, 500), ::testing::Values(1, 500),
+                       ::testing::Values(40, 60, 90)));
+
+} // namespace
+} // namespace dravolin
