@@ -20,9 +20,9 @@ OutLineWork RunOpenImagePipeline(Bitmap colorImage, int32_t previousMaxColorDist
     work.colorImage = std::move(colorImage);
     const int32_t width = work.colorImage.Width();
     const int32_t height = work.colorImage.Height();
-    work.richPixels.resize(static_cast<std::size_t>(width) * height);
+    // A new record has no group and is esAuto; only the colours remain to be filled in.
+    work.richPixels.assign(static_cast<std::size_t>(width) * height, RichPixel{});
     CopyImageToPixels(work.colorImage, work.richPixels);
-    ResetEditStates(work.richPixels);
     const int32_t measured = MeasureMaxColorDistance(work.richPixels, width, height);
     work.maxColorDistance = measured > 0 ? measured : previousMaxColorDistance;
     work.sensitivity = kOpenImageSensitivity;

@@ -75,6 +75,9 @@ AtomicWriteResult WriteFileAtomically(const std::string& path,
         ::unlink(temporary.c_str());
         return AtomicWriteResult::CannotCreate;
     }
+    // Large buffered writes: a big picture otherwise costs one system call per row.
+    std::vector<char> buffer(std::size_t{1} << 20);
+    std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
     bool ok = write(file);
     ok = std::fflush(file) == 0 && ok;
     ok = ::fchmod(fd, PermissionsFor(path)) == 0 && ok;

@@ -15,8 +15,14 @@ void WhitenRow(uint8_t* row, int32_t width) {
 
 Bitmap::Bitmap(int32_t width, int32_t height)
     : width_(std::max(width, 0)), height_(std::max(height, 0)), stride_(StrideFor(width_)),
-      data_(stride_ * static_cast<std::size_t>(height_), 0) {
-    FillWhite();
+      data_(stride_ * static_cast<std::size_t>(height_), 255) {
+    const std::size_t rowBytes = static_cast<std::size_t>(width_) * 3;
+    if (rowBytes == stride_) {
+        return;
+    }
+    for (int32_t y = 0; y < height_; ++y) {
+        std::memset(ScanLine(y) + rowBytes, 0, stride_ - rowBytes);
+    }
 }
 
 void Bitmap::Resize(int32_t width, int32_t height) {

@@ -1,23 +1,63 @@
 #include "segment/OutLineRendering.h"
 
+#include "segment/VectorClones.h"
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
 namespace dravolin {
 
 namespace {
 
-bool IsBorderPixel(const RichPixel* above, const RichPixel* row, int32_t x) {
-    const int32_t group = row[x].group;
-    return above[x - 1].group != group || above[x].group != group ||
-           above[x + 1].group != group || row[x - 1].group != group;
+// One row's groups and edit states in planes, so the border tests run as vector loops.
+struct GroupRow {
+    std::vector<int32_t> groups;
+    std::vector<uint8_t> states;
+
+    explicit GroupRow(int32_t width) : groups(width), states(width) {}
+};
+
+DRAVOLIN_VECTOR_CLONES
+void LoadGroupRow(const RichPixel* row, int32_t width, int32_t* groups, uint8_t* states) {
+    for (int32_t x = 0; x < width; ++x) {
+        groups[x] = row[x].group;
+        states[x] = row[x].editState;
+    }
 }
 
-bool IsBlack(const RichPixel* above, const RichPixel* row, int32_t x) {
-    switch (row[x].editState) {
-    case esAuto:
-        return IsBorderPixel(above, row, x);
-    case esDrawn:
-        return true;
-    default:
-        return false;
+// black[x] = 1 where the inner pixel x of the row is painted: an esAuto pixel whose group differs
+// from its upper-left, upper, upper-right or left neighbour's, or an esDrawn pixel.
+DRAVOLIN_VECTOR_CLONES
+void MarkBlack(const int32_t* groups, const uint8_t* states, const int32_t* above, int32_t width,
+               uint8_t* black) {
+    for (int32_t x = 1; x + 1 < width; ++x) {
+        const int32_t g = groups[x];
+        const bool border = (above[x - 1] != g) | (above[x] != g) | (above[x + 1] != g) |
+                            (groups[x - 1] != g);
+        black[x] = (states[x] == esDrawn) | ((states[x] == esAuto) & border);
+    }
+}
+
+void PaintBlack(const uint8_t* black, int32_t width, uint8_t* line) {
+    int32_t x = 1;
+    // Most of an OutLine is white: skip eight pixels at a time where none is black.
+    for (; x + 8 < width; x += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, black + x, sizeof eight);
+        if (eight == 0) {
+            continue;
+        }
+        for (int32_t k = x; k < x + 8; ++k) {
+            if (black[k]) {
+                std::memset(line + 3 * k, 0, 3);
+            }
+        }
+    }
+    for (; x + 1 < width; ++x) {
+        if (black[x]) {
+            std::memset(line + 3 * x, 0, 3);
+        }
     }
 }
 
@@ -25,15 +65,19 @@ bool IsBlack(const RichPixel* above, const RichPixel* row, int32_t x) {
 
 void DrawOutLine(std::span<const RichPixel> pixels, Bitmap& outLine) {
     const int32_t width = outLine.Width();
-    for (int32_t y = 1; y + 1 < outLine.Height(); ++y) {
-        const RichPixel* row = pixels.data() + static_cast<std::size_t>(y) * width;
-        const RichPixel* above = row - width;
-        uint8_t* line = outLine.ScanLine(y);
-        for (int32_t x = 1; x + 1 < width; ++x) {
-            if (IsBlack(above, row, x)) {
-                line[3 * x] = line[3 * x + 1] = line[3 * x + 2] = 0;
-            }
-        }
+    const int32_t height = outLine.Height();
+    if (width < 3 || height < 3) {
+        return;
+    }
+    GroupRow row(width), above(width);
+    std::vector<uint8_t> black(width, 0);
+    LoadGroupRow(pixels.data(), width, row.groups.data(), row.states.data());
+    for (int32_t y = 1; y + 1 < height; ++y) {
+        std::swap(row, above);
+        LoadGroupRow(pixels.data() + static_cast<std::size_t>(y) * width, width, row.groups.data(),
+                     row.states.data());
+        MarkBlack(row.groups.data(), row.states.data(), above.groups.data(), width, black.data());
+        PaintBlack(black.data(), width, outLine.ScanLine(y));
     }
 }
 

@@ -1,9 +1,14 @@
 #include "segment/PixelRecords.h"
 
+#include "segment/NeighbourDistances.h"
+#include "segment/VectorClones.h"
+
 #include <algorithm>
+#include <utility>
 
 namespace dravolin {
 
+DRAVOLIN_VECTOR_CLONES
 void CopyImageToPixels(const Bitmap& image, std::span<RichPixel> pixels) {
     const int32_t width = image.Width();
     for (int32_t y = 0; y < image.Height(); ++y) {
@@ -17,6 +22,7 @@ void CopyImageToPixels(const Bitmap& image, std::span<RichPixel> pixels) {
     }
 }
 
+DRAVOLIN_VECTOR_CLONES
 void CopyPixelsToImage(std::span<const RichPixel> pixels, Bitmap& image) {
     const int32_t width = image.Width();
     for (int32_t y = 0; y < image.Height(); ++y) {
@@ -30,12 +36,14 @@ void CopyPixelsToImage(std::span<const RichPixel> pixels, Bitmap& image) {
     }
 }
 
+DRAVOLIN_VECTOR_CLONES
 void ResetGroups(std::span<RichPixel> pixels) {
     for (RichPixel& pixel : pixels) {
         pixel.group = kNoGroup;
     }
 }
 
+DRAVOLIN_VECTOR_CLONES
 void ResetEditStates(std::span<RichPixel> pixels) {
     for (RichPixel& pixel : pixels) {
         pixel.editState = esAuto;
@@ -43,25 +51,12 @@ void ResetEditStates(std::span<RichPixel> pixels) {
 }
 
 int32_t MeasureMaxColorDistance(std::span<const RichPixel> pixels, int32_t width, int32_t height) {
+    ColourPlanes row(width), rowAbove(width);
     int32_t largest = 0;
     for (int32_t y = 0; y < height; ++y) {
-        const RichPixel* row = pixels.data() + static_cast<std::size_t>(y) * width;
-        const RichPixel* above = y > 0 ? row - width : nullptr;
-        for (int32_t x = 0; x < width; ++x) {
-            if (x > 0) {
-                largest = std::max(largest, ColorDistance(row[x], row[x - 1]));
-            }
-            if (y == 0) {
-                continue;
-            }
-            largest = std::max(largest, ColorDistance(row[x], above[x]));
-            if (x > 0) {
-                largest = std::max(largest, ColorDistance(row[x], above[x - 1]));
-            }
-            if (x + 1 < width) {
-                largest = std::max(largest, ColorDistance(row[x], above[x + 1]));
-            }
-        }
+        std::swap(row, rowAbove);
+        row.Load(pixels.data() + static_cast<std::size_t>(y) * width, width);
+        largest = std::max(largest, LargestNeighbourDistance(row, y > 0 ? &rowAbove : nullptr, width));
     }
     return largest;
 }

@@ -1,5 +1,10 @@
 #include "segment/RegionGrowing.h"
 
+#include "segment/NeighbourDistances.h"
+
+#include <utility>
+#include <vector>
+
 namespace dravolin {
 
 namespace {
@@ -8,12 +13,7 @@ namespace {
 // smallest pixel index of their tree; a parent always comes before its child.
 class PixelForest {
   public:
-    PixelForest(RichPixel* pixels, int32_t joinThreshold)
-        : pixels_(pixels), joinThreshold_(joinThreshold) {}
-
-    bool Similar(int32_t i, int32_t j) const {
-        return ColorDistance(pixels_[i], pixels_[j]) < joinThreshold_;
-    }
+    explicit PixelForest(RichPixel* pixels) : pixels_(pixels) {}
 
     int32_t Root(int32_t i) {
         while (pixels_[i].group != i) {
@@ -41,36 +41,56 @@ class PixelForest {
 
   private:
     RichPixel* pixels_;
-    int32_t joinThreshold_;
 };
 
-void LinkNeighbours(PixelForest& forest, int32_t width, int32_t height) {
-    for (int32_t y = 0; y < height; ++y) {
-        int32_t leftRoot = kNoGroup; // the left neighbour's root, still a root when used
-        for (int32_t x = 0; x < width; ++x) {
-            const int32_t i = y * width + x;
-            int32_t root = i;
-            forest.SetParent(i, i);
-            // The left neighbour first: nothing has moved its root since it was scanned.
-            if (x > 0 && forest.Similar(i, i - 1)) {
-                forest.SetParent(i, leftRoot);
-                root = leftRoot;
-            }
-            if (y > 0) {
-                const int32_t up = i - width;
-                if (x > 0 && forest.Similar(i, up - 1)) {
-                    root = forest.Join(root, up - 1);
-                }
-                if (forest.Similar(i, up)) {
-                    root = forest.Join(root, up);
-                }
-                if (x + 1 < width && forest.Similar(i, up + 1)) {
-                    root = forest.Join(root, up + 1);
-                }
-            }
-            forest.SetParent(i, root);
-            leftRoot = root;
+// Joins every pixel of row y with its similar earlier neighbours. A join is skipped when the
+// neighbour is already known to be in the pixel's tree through an edge scanned before (for
+// example the upper neighbour, when the pixel joined the upper-left one and those two are
+// similar), which spares most root searches inside smooth regions.
+void LinkRow(PixelForest& forest, int32_t y, int32_t width, const uint8_t* flags,
+             const uint8_t* above) {
+    int32_t leftRoot = kNoGroup; // the left neighbour's root; nothing has moved it since
+    for (int32_t x = 0; x < width; ++x) {
+        const int32_t i = y * width + x;
+        const int32_t up = i - width;
+        const uint8_t f = flags[x];
+        // Only earlier pixels are ever searched, so this pixel's parent is written once, last.
+        int32_t root = i;
+        bool upLeftJoined = false, upJoined = false;
+        if (f & kLeft) {
+            root = leftRoot;
+            upLeftJoined = flags[x - 1] & kUp;
+            upJoined = flags[x - 1] & kUpRight;
         }
+        if ((f & kUpLeft) && !upLeftJoined) {
+            root = forest.Join(root, up - 1);
+            upLeftJoined = true;
+        }
+        upJoined = upJoined || (upLeftJoined && (above[x] & kLeft));
+        if ((f & kUp) && !upJoined) {
+            root = forest.Join(root, up);
+            upJoined = true;
+        }
+        const bool upRightJoined = upJoined && x + 1 < width && (above[x + 1] & kLeft);
+        if ((f & kUpRight) && !upRightJoined) {
+            root = forest.Join(root, up + 1);
+        }
+        forest.SetParent(i, root);
+        leftRoot = root;
+    }
+}
+
+void LinkNeighbours(std::span<RichPixel> pixels, int32_t width, int32_t height,
+                    int32_t joinThreshold) {
+    PixelForest forest(pixels.data());
+    ColourPlanes row(width), rowAbove(width);
+    std::vector<uint8_t> flags(width), flagsAbove(width);
+    for (int32_t y = 0; y < height; ++y) {
+        std::swap(row, rowAbove);
+        std::swap(flags, flagsAbove);
+        row.Load(pixels.data() + static_cast<std::size_t>(y) * width, width);
+        MarkSimilarNeighbours(row, y > 0 ? &rowAbove : nullptr, width, joinThreshold, flags.data());
+        LinkRow(forest, y, width, flags.data(), flagsAbove.data());
     }
 }
 
@@ -89,8 +109,7 @@ int32_t NumberGroups(std::span<RichPixel> pixels) {
 
 int32_t GrowRegions(std::span<RichPixel> pixels, int32_t width, int32_t height,
                     int32_t joinThreshold) {
-    PixelForest forest(pixels.data(), joinThreshold);
-    LinkNeighbours(forest, width, height);
+    LinkNeighbours(pixels, width, height, joinThreshold);
     return NumberGroups(pixels);
 }
 

@@ -1,0 +1,9 @@
+#pragma once
+
+// Marks a row loop to be built twice, for AVX2 and for the baseline processor; the program
+// loader picks the one the machine can run.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
+#define DRAVOLIN_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define DRAVOLIN_VECTOR_CLONES
+#endif
