@@ -1,0 +1,230 @@
+#pragma once
+
+#include "app/FrameSeams.h"
+#include "io/Bitmap.h"
+#include "segment/RichPixel.h"
+#include "view/ViewCompositing.h"
+#include "view/ZoomMapping.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QAction;
+class QActionGroup;
+class QButtonGroup;
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QScrollBar;
+class QToolBar;
+class QToolButton;
+
+namespace dravolin {
+
+class PictureView;
+
+// The main window: holds the one document (colour image, pixel records, OutLine, view) and runs
+// every command over it. Each command is defined in the folder of its subsystem; this class only
+// declares them.
+class TApplicationFrame : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    // `arguments` are those after the program's name; the first, when given and not empty,
+    // names a project that is opened before the window is first shown.
+    explicit TApplicationFrame(std::shared_ptr<FrameSeams> seams, const QStringList& arguments = {},
+                               QWidget* parent = nullptr);
+    ~TApplicationFrame() override;
+
+    // Handlers (Sender: the action or control that raised the command, or null when another
+    // command calls the handler directly).
+    void FileNewOutLineExecute(QObject* Sender);
+    void FileExitExecute(QObject* Sender);
+    void EditMoreAutoOutLineExecute(QObject* Sender);
+    void EditLessAutoOutLineExecute(QObject* Sender);
+    void SensitivityEditChange(QObject* Sender);
+    void SensitivityEditEnter(QObject* Sender);
+    void SensitivityEditExit(QObject* Sender);
+    void ZoomZoomInExecute(QObject* Sender);
+    void ZoomZoomOutExecute(QObject* Sender);
+    void FormResize(QObject* Sender);
+    void HorzScrollBarChange(QObject* Sender);
+    void VertScrollBarChange(QObject* Sender);
+    void ViewSelectImageAloneExecute(QObject* Sender);
+    void ViewSelectImageWithOutLineExecute(QObject* Sender);
+    void ViewSelectOutLineAloneExecute(QObject* Sender);
+    void EditSelectDrawModeExecute(QObject* Sender);
+    void EditSelectEraseModeExecute(QObject* Sender);
+    void EditSelectFineBrushExecute(QObject* Sender);
+    void EditSelectMediumBrushExecute(QObject* Sender);
+    void EditSelectCoarseBrushExecute(QObject* Sender);
+    void FileOpenImageExecute(QObject* Sender);
+    void FileOpenOutLineExecute(QObject* Sender);
+    void FileSaveOutLineExecute(QObject* Sender);
+    void FileSaveOutLineAsExecute(QObject* Sender);
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    // --- form layout (src/app/FormLayout.cpp) ---
+    void createActions();
+    void createMenus();
+    void createToolBar();
+    void createStatusBar();
+    void createView();
+    void createDialogs();
+    void connectHandlers();
+    QAction* MenuItemFor(QMenu* menu, QAction* action, const char* name,
+                         const QString& caption = {}, bool followsCheck = true);
+
+    // --- lifecycle (src/app/Lifecycle.cpp) ---
+    void QuerySaveEdits();
+    void ShowFileName();
+    void OpenCommandLineFile(const QStringList& arguments);
+    void ShowNotice(const QString& text);
+    void ShowFailure(const QString& text);
+
+    // --- pixel records, groups, sensitivity (src/segment/SegmentCommands.cpp) ---
+    void AllocatePixels();
+    void CopyImageToPixels();
+    void CopyPixelsToImage();
+    void ResetPixGroups();
+    void FreePixels();
+    void ResetEditStates();
+    void MeasureMaxColorDistance();
+    void ComputeAutoOutLine();
+    void SetSensitivity(int value);
+    int ComputeJoinThreshold() const;
+    void MakeWhiteBitmap(BitmapSlot& slot, int width, int height);
+    void ResetOutLineImage();
+    void DrawOutLine();
+
+    // --- view (src/view/ViewCommands.cpp) ---
+    Zoom CurrentZoom() const { return {zoomMagnifies, zoomFactor}; }
+    int ImageToScreenLength(int length) const;
+    int ScreenToImage(int s, int origin) const;
+    int ScreenToImageX(int x) const;
+    int ScreenToImageY(int y) const;
+    int ImageToScreen(int i, int origin) const;
+    int ImageToScreenX(int x) const;
+    int ImageToScreenY(int y) const;
+    void LayoutView();
+    void ArrangeScrollBars();
+    void RedrawView();
+    void RedrawBrushArea(int x, int y, int radius);
+    void RedrawViewRect(int left, int top, int right, int bottom);
+    void SelectViewMode(ViewMode mode, QAction* action);
+    void GetViewCenter(int& x, int& y);
+    void CenterViewOn(int x, int y);
+    void StepZoom(Zoom next);
+    void ZoomIn();
+    void ZoomOut();
+    void ShowZoomPercent();
+    int VisibleWidth() const;
+    int VisibleHeight() const;
+
+    // --- files (src/io/FileCommands.cpp) ---
+    void LoadColorImage();
+    void WriteOutLineFile();
+    void ReadOutLineFile();
+
+    // --- brush marks (src/edit/EditCommands.cpp) ---
+    void SelectBrush(int radius, QAction* action);
+
+    std::shared_ptr<FrameSeams> seams_;
+
+  public:
+    // Form components, named as in the layout, so tests and assistive tools can find them.
+    QAction* FileOpenImage = nullptr;
+    QAction* FileNewOutLine = nullptr;
+    QAction* FileOpenOutLine = nullptr;
+    QAction* FileSaveOutLine = nullptr;
+    QAction* FileSaveOutLineAs = nullptr;
+    QAction* FilePrintOutLine = nullptr;
+    QAction* FileSaveBMP = nullptr;
+    QAction* Action1 = nullptr;
+    QAction* FileExit = nullptr;
+    QAction* EditMoreAutoOutLine = nullptr;
+    QAction* EditLessAutoOutLine = nullptr;
+    QAction* EditClearManualEdits = nullptr;
+    QAction* EditSelectDrawMode = nullptr;
+    QAction* EditSelectEraseMode = nullptr;
+    QAction* EditSelectFineBrush = nullptr;
+    QAction* EditSelectMediumBrush = nullptr;
+    QAction* EditSelectCoarseBrush = nullptr;
+    QAction* EditAutoCleanUp = nullptr;
+    QAction* ViewSelectImageAlone = nullptr;
+    QAction* ViewSelectImageWithOutLine = nullptr;
+    QAction* ViewSelectOutLineAlone = nullptr;
+    QAction* ZoomZoomIn = nullptr;
+    QAction* ZoomZoomOut = nullptr;
+    QAction* HelpContents = nullptr;
+    QAction* HelpIndex = nullptr;
+    QAction* HelpAbout = nullptr;
+
+    QAction* EditSelectDraw = nullptr; // menu items marked by the draw/erase commands themselves
+    QAction* EditSelectErase = nullptr;
+
+    QToolBar* ToolBar1 = nullptr;
+    QLineEdit* SensitivityEdit = nullptr;
+    QToolButton* EditDrawButton = nullptr;
+    QToolButton* EditEraseButton = nullptr;
+    QToolButton* EditFineBrushButton = nullptr;
+    QToolButton* EditMediumBrushButton = nullptr;
+    QToolButton* EditCoarseBrushButton = nullptr;
+    QToolButton* ViewImageAloneButton = nullptr;
+    QToolButton* ViewImageWithOutLineButton = nullptr;
+    QToolButton* ViewOutLineAloneButton = nullptr;
+    QLabel* ZoomPanel = nullptr; // status bar panel 0
+    QLabel* FilePanel = nullptr; // status bar panel 1
+    PictureView* ZoomedImage = nullptr;
+    QScrollBar* HorzScrollBar = nullptr;
+    QScrollBar* VertScrollBar = nullptr;
+    QFileDialog* OpenImageDialog = nullptr;
+    QFileDialog* OpenOutLineDialog = nullptr;
+    QFileDialog* FileSaveOutLineAsDialog = nullptr;
+    QFileDialog* FileSaveOutLineAsBMPDialog = nullptr;
+
+  private:
+    QButtonGroup* drawEraseButtons = nullptr;
+    QWidget* viewArea = nullptr; // holds the picture and the scroll bars below the toolbar
+
+    // Document and view state, in the order the program has always kept it.
+    QString imageFileName;
+    QString outLineFileName;
+    QString bmpFileName;
+    BitmapSlot colorImage;
+    std::vector<RichPixel> richPixels;
+    int pixGroupCount = 0; // the members of each group are derived on demand (PixGroupTable)
+    BitmapSlot outLineImage;
+    BitmapSlot viewImage;
+    bool imageLoaded = false;
+    bool zoomMagnifies = true;
+    int zoomFactor = 1;
+    int viewOriginX = 0;
+    int viewOriginY = 0;
+    int viewAreaWidth = 0;
+    int viewAreaHeight = 0;
+    bool eraseMode = false;
+    ViewMode viewMode = vmImageWithOutLine;
+    int brushRadius = 2;
+    int fineBrushRadius = 0;
+    int mediumBrushRadius = 2;
+    int coarseBrushRadius = 4;
+    bool outLineEdited = false;
+    int sensitivity = 50;
+    int joinThreshold = 469;
+    int maxColorDistance = kLargestColorDistance;
+    int fileVersion = 1;
+
+    friend class FrameInspector; // read access for the GUI tests
+};
+
+} // namespace dravolin

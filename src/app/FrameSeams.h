@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+class QFileDialog;
+class QWidget;
+
+namespace dravolin {
+
+// The few places where the frame reaches the user: message boxes and file dialogs. Tests replace
+// them with scripted answers; everything else the frame does runs on the real widgets.
+class FrameSeams {
+  public:
+    enum class Buttons { Ok, YesNo };
+    enum class Icon { None, Information, Error };
+    enum class Answer { Ok, Yes, No };
+
+    virtual ~FrameSeams() = default;
+
+    // A modal message box over `parent`. An empty caption shows the application's name.
+    virtual Answer ShowMessage(QWidget* parent, const QString& text, const QString& caption,
+                               Buttons buttons, Icon icon) = 0;
+
+    // Runs a file dialog; gives the chosen path, or an empty text when the user cancelled.
+    virtual QString AskFileName(QFileDialog& dialog) = 0;
+};
+
+// The seams of the real desktop: QMessageBox and the dialogs' own event loops.
+class DesktopSeams : public FrameSeams {
+  public:
+    Answer ShowMessage(QWidget* parent, const QString& text, const QString& caption,
+                       Buttons buttons, Icon icon) override;
+    QString AskFileName(QFileDialog& dialog) override;
+};
+
+} // namespace dravolin

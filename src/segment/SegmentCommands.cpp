@@ -1,0 +1,190 @@
+// The frame's pixel records, groups, automatic OutLine and sensitivity, over the engine.
+
+#include "app/DravolinMainForm.h"
+#include "segment/AutoOutLine.h"
+#include "segment/JoinThreshold.h"
+#include "segment/OutLineRendering.h"
+#include "segment/PixelRecords.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QLineEdit>
+
+#include <stdexcept>
+
+namespace dravolin {
+
+namespace {
+
+// The text of an integer as the box shows it, or the conversion error the user sees.
+int StrToInt(const QString& text) {
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok) {
+        throw std::runtime_error(
+            QObject::tr("'%1' is not a valid integer value").arg(text).toStdString());
+    }
+    return value;
+}
+
+} // namespace
+
+void TApplicationFrame::AllocatePixels() {
+    FreePixels();
+    if (!colorImage) {
+        return;
+    }
+    richPixels.assign(static_cast<std::size_t>(colorImage->Width()) * colorImage->Height(),
+                      RichPixel{});
+}
+
+void TApplicationFrame::CopyImageToPixels() {
+    if (colorImage && !richPixels.empty()) {
+        dravolin::CopyImageToPixels(*colorImage, richPixels);
+    }
+    ResetPixGroups();
+    MeasureMaxColorDistance();
+}
+
+void TApplicationFrame::CopyPixelsToImage() {
+    if (colorImage && !richPixels.empty()) {
+        dravolin::CopyPixelsToImage(richPixels, *colorImage);
+    }
+}
+
+void TApplicationFrame::ResetPixGroups() {
+    pixGroupCount = 0;
+    if (colorImage && !richPixels.empty()) {
+        ResetGroups(richPixels);
+    }
+}
+
+void TApplicationFrame::FreePixels() {
+    richPixels = {};
+    pixGroupCount = 0;
+}
+
+void TApplicationFrame::ResetEditStates() {
+    if (!colorImage) {
+        ShowNotice(tr("Please load a color image first"));
+        return;
+    }
+    dravolin::ResetEditStates(richPixels);
+}
+
+void TApplicationFrame::MeasureMaxColorDistance() {
+    if (!colorImage) {
+        ShowNotice(tr("Please load a color image first"));
+        return;
+    }
+    const int largest =
+        dravolin::MeasureMaxColorDistance(richPixels, colorImage->Width(), colorImage->Height());
+    if (largest > 0) {
+        maxColorDistance = largest;
+    }
+}
+
+void TApplicationFrame::ComputeAutoOutLine() {
+    if (!colorImage) {
+        ShowNotice(tr("Please load a color image first"));
+        return;
+    }
+    pixGroupCount = dravolin::ComputeAutoOutLine(richPixels, colorImage->Width(),
+                                                 colorImage->Height(), joinThreshold, outLineImage);
+}
+
+int TApplicationFrame::ComputeJoinThreshold() const {
+    return dravolin::ComputeJoinThreshold(sensitivity, maxColorDistance);
+}
+
+void TApplicationFrame::SetSensitivity(int value) {
+    sensitivity = ClampSensitivity(value);
+    const QString text = QString::number(sensitivity);
+    if (SensitivityEdit->text() != text) {
+        SensitivityEdit->setText(text); // runs SensitivityEditChange at once
+    }
+    joinThreshold = ComputeJoinThreshold();
+}
+
+void TApplicationFrame::MakeWhiteBitmap(BitmapSlot& slot, int width, int height) {
+    dravolin::MakeWhiteBitmap(slot, width, height);
+}
+
+void TApplicationFrame::ResetOutLineImage() {
+    if (!imageLoaded) {
+        return;
+    }
+    const BitmapSlot& sized = colorImage ? colorImage : outLineImage;
+    if (sized) {
+        MakeWhiteBitmap(outLineImage, sized->Width(), sized->Height());
+    }
+}
+
+void TApplicationFrame::DrawOutLine() {
+    if (outLineImage && colorImage) {
+        dravolin::DrawOutLine(richPixels, *outLineImage);
+    }
+}
+
+void TApplicationFrame::EditMoreAutoOutLineExecute(QObject*) {
+    SetSensitivity(sensitivity + 1);
+    ComputeAutoOutLine();
+    RedrawView();
+}
+
+void TApplicationFrame::EditLessAutoOutLineExecute(QObject*) {
+    SetSensitivity(sensitivity - 1);
+    ComputeAutoOutLine();
+    RedrawView();
+}
+
+void TApplicationFrame::SensitivityEditChange(QObject*) {
+    const int previousThreshold = joinThreshold;
+    const QString text = SensitivityEdit->text();
+    if (text.isEmpty()) {
+        return;
+    }
+    int value = 0;
+    for (const QChar c : text) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            value = value * 10 + (c.unicode() - '0');
+        }
+    }
+    SetSensitivity(value);
+    if (colorImage && joinThreshold != previousThreshold) {
+        ComputeAutoOutLine();
+        RedrawView();
+    }
+}
+
+void TApplicationFrame::SensitivityEditEnter(QObject*) {
+    const int previousThreshold = joinThreshold;
+    SetSensitivity(StrToInt(SensitivityEdit->text()));
+    if (colorImage && joinThreshold != previousThreshold) {
+        ComputeAutoOutLine();
+        RedrawView();
+    }
+}
+
+void TApplicationFrame::SensitivityEditExit(QObject* Sender) {
+    SensitivityEditEnter(Sender);
+}
+
+bool TApplicationFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == SensitivityEdit &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        // Focus that moves only because a window (an error box, say) or a menu came or went is
+        // not the user entering or leaving the box; answering it would show the same error again.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            if (event->type() == QEvent::FocusIn) {
+                SensitivityEditEnter(SensitivityEdit);
+            } else {
+                SensitivityEditExit(SensitivityEdit);
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace dravolin
