@@ -1,0 +1,109 @@
+#pragma once
+
+// What the GUI tests need around the real main window: scripted answers for message boxes and
+// file dialogs, read access to the frame's fields, and small pictures on disk.
+
+#include "app/DravolinApplication.h"
+#include "app/DravolinMainForm.h"
+#include "io/BmpWriter.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <memory>
+
+namespace dravolin {
+
+struct ShownMessage {
+    QString text;
+    QString caption;
+};
+
+// Answers every message box with the next scripted answer (Yes when none is left) and every file
+// dialog with the next scripted path (cancel when none is left); remembers what was shown.
+class ScriptedSeams : public FrameSeams {
+  public:
+    Answer ShowMessage(QWidget*, const QString& text, const QString& caption, Buttons buttons,
+                       Icon) override {
+        messages.push_back({text, caption});
+        if (buttons == Buttons::Ok) {
+            return Answer::Ok;
+        }
+        if (answers.empty()) {
+            return Answer::Yes;
+        }
+        const Answer answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
+    QString AskFileName(QFileDialog& dialog) override {
+        dialogsShown.push_back(dialog.objectName());
+        if (paths.empty()) {
+            return {};
+        }
+        const QString path = paths.front();
+        paths.pop_front();
+        return path;
+    }
+
+    std::deque<Answer> answers;
+    std::deque<QString> paths;
+    std::vector<ShownMessage> messages;
+    std::vector<QString> dialogsShown;
+};
+
+// Read access to the frame's private state for assertions.
+class FrameInspector {
+  public:
+    explicit FrameInspector(TApplicationFrame& frame) : f(frame) {}
+
+    const QString& outLineFileName() const { return f.outLineFileName; }
+    const QString& imageFileName() const { return f.imageFileName; }
+    const BitmapSlot& colorImage() const { return f.colorImage; }
+    const BitmapSlot& outLineImage() const { return f.outLineImage; }
+    const BitmapSlot& viewImage() const { return f.viewImage; }
+    const std::vector<RichPixel>& richPixels() const { return f.richPixels; }
+    int pixGroupCount() const { return f.pixGroupCount; }
+    bool imageLoaded() const { return f.imageLoaded; }
+    bool zoomMagnifies() const { return f.zoomMagnifies; }
+    int zoomFactor() const { return f.zoomFactor; }
+    int viewOriginX() const { return f.viewOriginX; }
+    int viewOriginY() const { return f.viewOriginY; }
+    bool eraseMode() const { return f.eraseMode; }
+    ViewMode viewMode() const { return f.viewMode; }
+    int brushRadius() const { return f.brushRadius; }
+    bool outLineEdited() const { return f.outLineEdited; }
+    int sensitivity() const { return f.sensitivity; }
+    int joinThreshold() const { return f.joinThreshold; }
+    int maxColorDistance() const { return f.maxColorDistance; }
+    int fileVersion() const { return f.fileVersion; }
+    const QString& bmpFileName() const { return f.bmpFileName; }
+
+  private:
+    TApplicationFrame& f;
+};
+
+// A picture whose pixels all differ: blue = x, green = y, red = x + y (each modulo 256).
+inline Bitmap GradientPicture(int width, int height) {
+    Bitmap picture(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint8_t* at = picture.ScanLine(y) + 3 * x;
+            at[0] = static_cast<uint8_t>(x);
+            at[1] = static_cast<uint8_t>(y);
+            at[2] = static_cast<uint8_t>((x + y) * 8);
+        }
+    }
+    return picture;
+}
+
+inline QString WritePicture(const QTemporaryDir& dir, const QString& name, const Bitmap& picture) {
+    const QString path = dir.filePath(name);
+    WriteBmpFile(path.toStdString(), picture);
+    return path;
+}
+
+} // namespace dravolin
