@@ -1,0 +1,102 @@
+// How interactive the window stays on a large photograph: opening a 12-megapixel JPEG up to the
+// first painted picture, and one full redraw at 100 % and at 400 %. Runs offscreen.
+
+#include "../tests/gui/FrameTestSupport.h"
+#include "PhotoLikeImage.h"
+#include "view/PictureView.h"
+
+#include <QAction>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <jpeglib.h>
+
+namespace dravolin::bench {
+namespace {
+
+QTemporaryDir& Folder() {
+    static QTemporaryDir folder;
+    return folder;
+}
+
+// A 4000 × 3000 photo-like JPEG, written once.
+QString TwelveMegapixelJpeg() {
+    static const QString path = [] {
+        const QString file = Folder().filePath("photo.jpg");
+        const Bitmap photo = MakePhotoLikeImage(4000, 3000);
+        jpeg_compress_struct info{};
+        jpeg_error_mgr errors{};
+        info.err = jpeg_std_error(&errors);
+        jpeg_create_compress(&info);
+        std::FILE* out = std::fopen(file.toLocal8Bit().constData(), "wb");
+        jpeg_stdio_dest(&info, out);
+        info.image_width = 4000;
+        info.image_height = 3000;
+        info.input_components = 3;
+        info.in_color_space = JCS_EXT_BGR;
+        jpeg_set_defaults(&info);
+        jpeg_set_quality(&info, 90, TRUE);
+        jpeg_start_compress(&info, TRUE);
+        while (info.next_scanline < info.image_height) {
+            JSAMPROW row = const_cast<uint8_t*>(photo.ScanLine(static_cast<int32_t>(info.next_scanline)));
+            jpeg_write_scanlines(&info, &row, 1);
+        }
+        jpeg_finish_compress(&info);
+        jpeg_destroy_compress(&info);
+        std::fclose(out);
+        return file;
+    }();
+    return path;
+}
+
+struct Window {
+    std::shared_ptr<ScriptedSeams> seams = std::make_shared<ScriptedSeams>();
+    TApplicationFrame frame{seams};
+
+    Window() {
+        frame.resize(1024, 768);
+        frame.show();
+    }
+    void Open(const QString& path) {
+        seams->paths.push_back(path);
+        frame.FileOpenImage->trigger();
+        frame.ZoomedImage->repaint();
+    }
+};
+
+void OpenToFirstPaint(benchmark::State& state) {
+    const QString path = TwelveMegapixelJpeg();
+    Window window;
+    for (auto _ : state) {
+        window.Open(path);
+    }
+}
+BENCHMARK(OpenToFirstPaint)->Unit(benchmark::kMillisecond);
+
+// One full recomposition and repaint of the window's picture at 100 % × the argument.
+void FullRedraw(benchmark::State& state) {
+    Window window;
+    window.Open(TwelveMegapixelJpeg());
+    for (int step = 1; step < state.range(0); ++step) {
+        window.frame.ZoomZoomIn->trigger();
+    }
+    for (auto _ : state) {
+        window.frame.FormResize(nullptr); // lays out and recomposes the whole view
+        window.frame.ZoomedImage->repaint();
+    }
+    state.counters["picture_pixels"] =
+        window.frame.ZoomedImage->width() * window.frame.ZoomedImage->height();
+}
+BENCHMARK(FullRedraw)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace dravolin::bench
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    dravolin::DravolinApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
