@@ -66,6 +66,13 @@ class TApplicationFrame : public QMainWindow {
     void FileOpenOutLineExecute(QObject* Sender);
     void FileSaveOutLineExecute(QObject* Sender);
     void FileSaveOutLineAsExecute(QObject* Sender);
+    void EditClearManualEditsExecute(QObject* Sender);
+    void EditAutoCleanUpExecute(QObject* Sender);
+    // Mouse events of the picture: the button that changed, the buttons held, the position in
+    // the picture's coordinates.
+    void ZoomedImageMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::MouseButtons Shift, int X, int Y);
+    void ZoomedImageMouseMove(QObject* Sender, Qt::MouseButtons Shift, int X, int Y);
+    void ZoomedImageMouseUp(QObject* Sender, Qt::MouseButton Button, Qt::MouseButtons Shift, int X, int Y);
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -135,8 +142,9 @@ class TApplicationFrame : public QMainWindow {
     void WriteOutLineFile();
     void ReadOutLineFile();
 
-    // --- brush marks (src/edit/EditCommands.cpp) ---
+    // --- editing (src/edit/EditCommands.cpp) ---
     void SelectBrush(int radius, QAction* action);
+    void ApplyBrushAt(int x, int y);
 
     std::shared_ptr<FrameSeams> seams_;
 

@@ -360,6 +360,21 @@ void TApplicationFrame::connectHandlers() {
     bind(ViewSelectOutLineAlone, &TApplicationFrame::ViewSelectOutLineAloneExecute);
     bind(ZoomZoomIn, &TApplicationFrame::ZoomZoomInExecute);
     bind(ZoomZoomOut, &TApplicationFrame::ZoomZoomOutExecute);
+    bind(EditClearManualEdits, &TApplicationFrame::EditClearManualEditsExecute);
+    bind(EditAutoCleanUp, &TApplicationFrame::EditAutoCleanUpExecute);
+
+    connect(ZoomedImage, &PictureView::MouseDown, this,
+            [this](Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers, QPoint at) {
+                ZoomedImageMouseDown(ZoomedImage, button, buttons, at.x(), at.y());
+            });
+    connect(ZoomedImage, &PictureView::MouseMove, this,
+            [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers, QPoint at) {
+                ZoomedImageMouseMove(ZoomedImage, buttons, at.x(), at.y());
+            });
+    connect(ZoomedImage, &PictureView::MouseUp, this,
+            [this](Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers, QPoint at) {
+                ZoomedImageMouseUp(ZoomedImage, button, buttons, at.x(), at.y());
+            });
 
     connect(HorzScrollBar, &QScrollBar::valueChanged, this, [this] { HorzScrollBarChange(HorzScrollBar); });
     connect(VertScrollBar, &QScrollBar::valueChanged, this, [this] { VertScrollBarChange(VertScrollBar); });

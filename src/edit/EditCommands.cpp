@@ -1,6 +1,8 @@
 // The frame's brush mode and size commands.
 
 #include "app/DravolinMainForm.h"
+#include "edit/AutoCleanUp.h"
+#include "edit/Brush.h"
 
 #include <QAction>
 #include <QToolButton>
@@ -45,6 +47,55 @@ void TApplicationFrame::EditSelectMediumBrushExecute(QObject*) {
 
 void TApplicationFrame::EditSelectCoarseBrushExecute(QObject*) {
     SelectBrush(coarseBrushRadius, EditSelectCoarseBrush);
+}
+
+void TApplicationFrame::ZoomedImageMouseDown(QObject*, Qt::MouseButton, Qt::MouseButtons Shift,
+                                             int X, int Y) {
+    if (Shift & Qt::LeftButton) {
+        ApplyBrushAt(ScreenToImageX(X), ScreenToImageY(Y));
+    }
+}
+
+void TApplicationFrame::ZoomedImageMouseMove(QObject*, Qt::MouseButtons Shift, int X, int Y) {
+    if (Shift & Qt::LeftButton) {
+        ApplyBrushAt(ScreenToImageX(X), ScreenToImageY(Y));
+    }
+}
+
+void TApplicationFrame::ZoomedImageMouseUp(QObject*, Qt::MouseButton, Qt::MouseButtons, int, int) {
+    ShowFileName(); // the edited mark appears once the stroke is finished
+}
+
+void TApplicationFrame::ApplyBrushAt(int x, int y) {
+    if (!colorImage) {
+        ShowNotice(tr("Please load a color image first"));
+        return;
+    }
+    if (!outLineImage) {
+        ResetOutLineImage();
+    }
+    const ImageRect square =
+        BrushSquare(x, y, brushRadius, outLineImage->Width(), outLineImage->Height());
+    if (!square.IsEmpty()) {
+        PaintBrushRect(richPixels, *outLineImage, square, eraseMode ? esErased : esDrawn);
+    }
+    RedrawBrushArea(x, y, brushRadius);
+    outLineEdited = true;
+}
+
+void TApplicationFrame::EditClearManualEditsExecute(QObject*) {
+    QuerySaveEdits();
+    ResetOutLineImage();
+    ResetEditStates();
+    DrawOutLine();
+    RedrawView();
+}
+
+void TApplicationFrame::EditAutoCleanUpExecute(QObject*) {
+    if (imageLoaded && outLineImage) {
+        AutoCleanUp(*outLineImage, richPixels);
+    }
+    RedrawView();
 }
 
 } // namespace dravolin

@@ -107,3 +107,50 @@ inline QString WritePicture(const QTemporaryDir& dir, const QString& name, const
 }
 
 } // namespace dravolin
+
+#include <QAction>
+#include <QTest>
+
+namespace dravolin {
+
+// A started main window with scripted seams, and the steps most tests take.
+struct FrameFixture {
+    std::shared_ptr<ScriptedSeams> seams = std::make_shared<ScriptedSeams>();
+    std::unique_ptr<TApplicationFrame> frame;
+    QTemporaryDir dir;
+    QStringList errors;
+
+    FrameFixture() {
+        DravolinApplication::showError = [this](const QString& message) { errors << message; };
+    }
+
+    void Start(const QStringList& arguments = {}) {
+        frame = std::make_unique<TApplicationFrame>(seams, arguments);
+        frame->resize(640, 480);
+        frame->show();
+        QTest::qWaitForWindowExposed(frame.get());
+    }
+
+    FrameInspector State() const { return FrameInspector(*frame); }
+
+    void Open(const QString& path) {
+        seams->paths.push_back(path);
+        frame->FileOpenImage->trigger();
+    }
+
+    // Runs an action as the event loop would, so an error reaches the application's error box.
+    void TriggerFromEventLoop(QAction* action) {
+        QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
+        QCoreApplication::processEvents();
+    }
+
+    std::vector<QString> MessageTexts() const {
+        std::vector<QString> texts;
+        for (const ShownMessage& message : seams->messages) {
+            texts.push_back(message.text);
+        }
+        return texts;
+    }
+};
+
+} // namespace dravolin

@@ -1,0 +1,147 @@
+#include "TestImages.h"
+#include "edit/AutoCleanUp.h"
+#include "edit/Brush.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace dravolin {
+namespace {
+
+using testing::BlackPixels;
+
+// An OutLine and records from rows of marks: '.' white esAuto, '#' black esAuto,
+// 'D' black esDrawn, 'd' white esDrawn, 'E' black esErased, 'e' white esErased.
+struct Sheet {
+    Bitmap outLine;
+    std::vector<RichPixel> pixels;
+
+    explicit Sheet(const std::vector<std::string>& rows)
+        : outLine(static_cast<int32_t>(rows[0].size()), static_cast<int32_t>(rows.size())) {
+        for (int32_t y = 0; y < outLine.Height(); ++y) {
+            for (int32_t x = 0; x < outLine.Width(); ++x) {
+                const char mark = rows[y][x];
+                RichPixel pixel;
+                pixel.editState = mark == 'D' || mark == 'd' ? esDrawn
+                                  : mark == 'E' || mark == 'e' ? esErased
+                                                               : esAuto;
+                pixels.push_back(pixel);
+                if (mark == '#' || mark == 'D' || mark == 'E') {
+                    std::memset(outLine.ScanLine(y) + 3 * x, 0, 3);
+                }
+            }
+        }
+    }
+
+    std::vector<std::string> Marks() const {
+        std::vector<std::string> rows = BlackPixels(outLine);
+        for (int32_t y = 0; y < outLine.Height(); ++y) {
+            for (int32_t x = 0; x < outLine.Width(); ++x) {
+                const bool black = rows[y][x] == '#';
+                switch (pixels[y * outLine.Width() + x].editState) {
+                case esDrawn:
+                    rows[y][x] = black ? 'D' : 'd';
+                    break;
+                case esErased:
+                    rows[y][x] = black ? 'E' : 'e';
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+        return rows;
+    }
+};
+
+struct BrushRow {
+    char before;
+    char afterDrawing;
+    char afterErasing;
+};
+
+TEST(Brush, PaintsEveryStateTowardsTheBrush) {
+    const BrushRow rows[] = {
+        {'e', 'D', 'e'}, {'E', 'D', 'E'}, // erased: drawing takes it, erasing leaves it
+        {'#', '#', 'e'},                  // automatic black stays automatic under the pen
+        {'.', 'D', '.'},                  // automatic white stays automatic under the eraser
+        {'D', 'D', 'e'}, {'d', 'd', 'e'}, // drawn: erasing takes it, drawing leaves it
+    };
+    for (const BrushRow& row : rows) {
+        for (const EditState state : {esDrawn, esErased}) {
+            Sheet sheet({std::string(1, row.before)});
+            PaintBrushRect(sheet.pixels, sheet.outLine, {0, 0, 0, 0}, state);
+            const char expected = state == esDrawn ? row.afterDrawing : row.afterErasing;
+            EXPECT_EQ(sheet.Marks()[0][0], expected) << row.before << " state " << int(state);
+        }
+    }
+}
+
+TEST(Brush, SquaresAreClippedToTheImage) {
+    struct Case {
+        int32_t x, y, radius;
+        ImageRect expected;
+    };
+    const Case cases[] = {
+        {5, 5, 0, {5, 5, 5, 5}},    {5, 5, 2, {3, 3, 7, 7}},     {5, 5, 4, {1, 1, 9, 9}},
+        {0, 0, 2, {0, 0, 2, 2}},    {19, 0, 4, {15, 0, 19, 4}},  {0, 14, 4, {0, 10, 4, 14}},
+        {19, 14, 2, {17, 12, 19, 14}}, {-3, 7, 2, {0, 5, -1, 9}}, {25, 30, 4, {21, 26, 19, 14}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BrushSquare(c.x, c.y, c.radius, 20, 15), c.expected) << c.x << "," << c.y;
+    }
+    EXPECT_TRUE(BrushSquare(-3, 7, 2, 20, 15).IsEmpty());
+    EXPECT_TRUE(BrushSquare(25, 30, 4, 20, 15).IsEmpty());
+    EXPECT_FALSE(BrushSquare(-2, 7, 2, 20, 15).IsEmpty()); // the square's edge still touches
+}
+
+struct CleanUpCase {
+    const char* name;
+    std::vector<std::string> before;
+    std::vector<std::string> after;
+    int32_t passes; // 0: not checked
+};
+
+class AutoCleanUpCases : public ::testing::TestWithParam<CleanUpCase> {};
+
+TEST_P(AutoCleanUpCases, ThinsHandDrawnStrokesAndClearsLonePixels) {
+    Sheet sheet(GetParam().before);
+    const int32_t passes = AutoCleanUp(sheet.outLine, sheet.pixels);
+    EXPECT_EQ(sheet.Marks(), GetParam().after);
+    if (GetParam().passes > 0) {
+        EXPECT_EQ(passes, GetParam().passes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AutoCleanUpCases,
+    ::testing::Values(
+        CleanUpCase{"DrawnLinesStay",
+                    {".......", ".DDDDD.", ".......", ".D...D.", ".D..D..", ".D.D...", "......."},
+                    {".......", ".DDDDD.", ".......", ".D...D.", ".D..D..", ".D.D...", "......."}, 0},
+        CleanUpCase{"AutomaticLinesStay",
+                    {".......", ".#####.", ".......", ".#...#.", ".#..#..", ".#.#...", "......."},
+                    {".......", ".#####.", ".......", ".#...#.", ".#..#..", ".#.#...", "......."}, 0},
+        CleanUpCase{"BlockKeepsItsLowerRow",
+                    {"....", ".DD.", ".DD.", "...."},
+                    {"....", ".ee.", ".DD.", "...."}, 2},
+        CleanUpCase{"TwoByFourKeepsItsLeftColumnBelowTheTop",
+                    {"....", ".DD.", ".DD.", ".DD.", ".DD.", "...."},
+                    {"....", ".ee.", ".De.", ".De.", ".De.", "...."}, 0},
+        CleanUpCase{"ThreeByNineEndsAsItsMiddleRowShort",
+                    {"...........", ".DDDDDDDDD.", ".DDDDDDDDD.", ".DDDDDDDDD.", "..........."},
+                    {"...........", ".eeeeeeeee.", ".DDDDDDDDe.", ".eeeeeeeee.", "..........."}, 4},
+        CleanUpCase{"SingleDrawnPixelReturnsToAutomatic",
+                    {"...", ".D.", "..."}, {"...", "...", "..."}, 1},
+        CleanUpCase{"SingleAutomaticPixelIsErased", {"...", ".#.", "..."}, {"...", ".e.", "..."}, 0},
+        CleanUpCase{"ThickAutomaticAreasStay",
+                    {".....", ".###.", ".###.", ".###.", "....."},
+                    {".....", ".###.", ".###.", ".###.", "....."}, 0},
+        CleanUpCase{"TheFrameNeverChanges",
+                    {"D...#", ".....", "#...D"}, {"D...#", ".....", "#...D"}, 0},
+        CleanUpCase{"TooNarrowForAnInterior", {"DD", "DD", "DD"}, {"DD", "DD", "DD"}, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace dravolin
