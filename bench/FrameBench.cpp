@@ -6,6 +6,8 @@
 #include "view/PictureView.h"
 
 #include <QAction>
+#include <QFile>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -19,19 +21,21 @@ QTemporaryDir& Folder() {
     return folder;
 }
 
-// A 4000 × 3000 photo-like JPEG, written once.
-QString TwelveMegapixelJpeg() {
-    static const QString path = [] {
-        const QString file = Folder().filePath("photo.jpg");
-        const Bitmap photo = MakePhotoLikeImage(4000, 3000);
+// A photo-like JPEG, written once per size.
+QString PhotoJpeg(int width, int height) {
+        const QString file = Folder().filePath(QStringLiteral("photo%1x%2.jpg").arg(width).arg(height));
+        if (QFile::exists(file)) {
+            return file;
+        }
+        const Bitmap photo = MakePhotoLikeImage(width, height);
         jpeg_compress_struct info{};
         jpeg_error_mgr errors{};
         info.err = jpeg_std_error(&errors);
         jpeg_create_compress(&info);
         std::FILE* out = std::fopen(file.toLocal8Bit().constData(), "wb");
         jpeg_stdio_dest(&info, out);
-        info.image_width = 4000;
-        info.image_height = 3000;
+        info.image_width = width;
+        info.image_height = height;
         info.input_components = 3;
         info.in_color_space = JCS_EXT_BGR;
         jpeg_set_defaults(&info);
@@ -45,9 +49,9 @@ QString TwelveMegapixelJpeg() {
         jpeg_destroy_compress(&info);
         std::fclose(out);
         return file;
-    }();
-    return path;
 }
+
+QString TwelveMegapixelJpeg() { return PhotoJpeg(4000, 3000); }
 
 struct Window {
     std::shared_ptr<ScriptedSeams> seams = std::make_shared<ScriptedSeams>();
@@ -88,6 +92,29 @@ void FullRedraw(benchmark::State& state) {
         window.frame.ZoomedImage->width() * window.frame.ZoomedImage->height();
 }
 BENCHMARK(FullRedraw)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// One application of the coarse brush with its redraw and repaint, on a 24-megapixel photo.
+void BrushApplication(benchmark::State& state) {
+    Window window;
+    window.Open(PhotoJpeg(6000, 4000));
+    for (int step = 1; step < state.range(0); ++step) {
+        window.frame.ZoomZoomIn->trigger();
+    }
+    window.frame.EditSelectCoarseBrush->trigger();
+    PictureView* picture = window.frame.ZoomedImage;
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(100, 100), picture->mapToGlobal(QPointF(100, 100)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(picture, &press);
+    int x = 100;
+    for (auto _ : state) {
+        x = x == 100 ? 300 : 100;
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, 120), picture->mapToGlobal(QPointF(x, 120)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(picture, &move);
+        picture->repaint(QRect(x - 50, 70, 100, 100));
+    }
+}
+BENCHMARK(BrushApplication)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace dravolin::bench

@@ -3,6 +3,8 @@
 
 #include "../tests/engine/LiteralRegionGrowing.h"
 #include "PhotoLikeImage.h"
+#include "edit/AutoCleanUp.h"
+#include "edit/Brush.h"
 #include "segment/AutoOutLine.h"
 #include "segment/JoinThreshold.h"
 #include "segment/OutLineRendering.h"
@@ -11,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <random>
 
 namespace dravolin::bench {
 namespace {
@@ -85,6 +88,36 @@ void GrowAndDrawTwoMegapixels(benchmark::State& state) {
         1632.0 * 1224.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(GrowAndDrawTwoMegapixels)->Arg(50)->Arg(90)->Unit(benchmark::kMillisecond);
+
+// AutoCleanUp on a 12-megapixel OutLine covered with thick hand-drawn strokes: 400 strokes of the
+// coarse brush, each 30 squares long, across and down.
+void AutoCleanUpThickStrokes(benchmark::State& state) {
+    const int32_t width = 4000, height = 3000;
+    Bitmap strokes(width, height);
+    std::vector<RichPixel> drawn(static_cast<std::size_t>(width) * height);
+    std::mt19937 random(11);
+    for (int stroke = 0; stroke < 400; ++stroke) {
+        const int32_t x = random() % width, y = random() % height;
+        const bool across = stroke % 2 == 0;
+        for (int32_t step = 0; step < 30; ++step) {
+            const ImageRect square = BrushSquare(across ? x + 2 * step : x, across ? y : y + 2 * step,
+                                                 4, width, height);
+            if (!square.IsEmpty()) {
+                PaintBrushRect(drawn, strokes, square, esDrawn);
+            }
+        }
+    }
+    int32_t passes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Bitmap outLine = strokes;
+        std::vector<RichPixel> pixels = drawn;
+        state.ResumeTiming();
+        passes = AutoCleanUp(outLine, pixels);
+    }
+    state.counters["passes"] = passes;
+}
+BENCHMARK(AutoCleanUpThickStrokes)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace dravolin::bench

@@ -1,6 +1,8 @@
 #include "edit/AutoCleanUp.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace dravolin {
 
@@ -10,7 +12,7 @@ struct Step {
     int32_t dx, dy;
 };
 
-// Reads the OutLine around an interior pixel as it stood when the pass began.
+// The OutLine around one pixel.
 class Neighbourhood {
   public:
     Neighbourhood(const Bitmap& outLine, int32_t x, int32_t y) : outLine_(outLine), x_(x), y_(y) {}
@@ -18,28 +20,27 @@ class Neighbourhood {
     bool Black(Step at) const { return outLine_.ScanLine(y_ + at.dy)[3 * (x_ + at.dx)] == 0; }
     bool Black(Step a, Step b) const { return Black({a.dx + b.dx, a.dy + b.dy}); }
 
+    bool Lone() const {
+        for (int32_t dy = -1; dy <= 1; ++dy) {
+            for (int32_t dx = -1; dx <= 1; ++dx) {
+                if ((dx != 0 || dy != 0) && Black({dx, dy})) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
   private:
     const Bitmap& outLine_;
     int32_t x_, y_;
 };
 
-// The white side of each pass: peeling the top edge needs white above, and so on.
-Step WhiteSide(StrokeSide side) {
-    switch (side) {
-    case StrokeSide::Top:
-        return {0, -1};
-    case StrokeSide::Right:
-        return {1, 0};
-    case StrokeSide::Bottom:
-        return {0, 1};
-    case StrokeSide::Left:
-        break;
-    }
-    return {-1, 0};
-}
+// The white side of each pass in the cycle: top, right, bottom, left.
+constexpr Step kWhiteSides[] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
 
-// For the top edge: N white, S black; a black W needs a black SW and a black E a black SE, so the
-// stroke stays connected; SW or SE black, so a line's end stays. The other passes turn it.
+// For the top edge: N white, S black; a black W needs a black SW and a black E a black SE, so
+// the stroke stays connected; SW or SE black, so a line's end stays. The other passes turn it.
 bool Removable(const Neighbourhood& around, Step white) {
     const Step inward{-white.dx, -white.dy};
     const Step side1{white.dy, white.dx};
@@ -50,91 +51,94 @@ bool Removable(const Neighbourhood& around, Step white) {
            (!around.Black(side2) || behind2) && (behind1 || behind2);
 }
 
-bool Lone(const Neighbourhood& around) {
-    for (int32_t dy = -1; dy <= 1; ++dy) {
-        for (int32_t dx = -1; dx <= 1; ++dx) {
-            if ((dx != 0 || dy != 0) && around.Black({dx, dy})) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
+struct Position {
+    int32_t x, y;
+};
 
-// Runs one pass: `decide` says for each black interior pixel whether it turns white (and may
-// change its record). Gives the number of black interior pixels afterwards.
-template <class Decide>
-int32_t RunPass(Bitmap& outLine, std::span<RichPixel> pixels, BitmapSlot& scratch, Decide decide) {
-    const int32_t width = outLine.Width();
-    const int32_t height = outLine.Height();
-    if (width < 3 || height < 3) {
-        return 0;
-    }
-    if (!scratch) {
-        scratch.emplace(width, height);
-    }
-    const std::size_t innerBytes = static_cast<std::size_t>(width - 2) * 3;
-    int32_t blackCount = 0;
-    for (int32_t y = 1; y + 1 < height; ++y) {
-        const uint8_t* line = outLine.ScanLine(y);
-        uint8_t* result = scratch->ScanLine(y);
-        std::memcpy(result + 3, line + 3, innerBytes);
-        RichPixel* row = pixels.data() + static_cast<std::size_t>(y) * width;
-        for (int32_t x = 1; x + 1 < width; ++x) {
-            if (line[3 * x] != 0) {
-                continue;
+class CleanUpRun {
+  public:
+    CleanUpRun(Bitmap& outLine, std::span<RichPixel> pixels) : outLine_(outLine), pixels_(pixels) {
+        ForEachBlackInterior([this](Position at) {
+            ++blackCount_;
+            if (Record(at).editState != esAuto) {
+                strokes_.push_back(at);
             }
-            if (decide(Neighbourhood(outLine, x, y), row[x])) {
-                std::memset(result + 3 * x, 255, 3);
-            } else {
-                ++blackCount;
+        });
+    }
+
+    // One thinning pass over the hand-drawn black pixels; gives the black interior count after.
+    int32_t Thin(Step white) {
+        // Decisions first, changes after: every decision sees the OutLine as the pass found it.
+        removed_.clear();
+        std::erase_if(strokes_, [&](Position at) {
+            const bool remove = Removable(Neighbourhood(outLine_, at.x, at.y), white);
+            if (remove) {
+                removed_.push_back(at);
+            }
+            return remove;
+        });
+        for (Position at : removed_) {
+            Whiten(at);
+            Record(at).editState = esErased;
+        }
+        blackCount_ -= static_cast<int32_t>(removed_.size());
+        return blackCount_;
+    }
+
+    void RemoveLonePixels() {
+        removed_.clear();
+        ForEachBlackInterior([this](Position at) {
+            if (Neighbourhood(outLine_, at.x, at.y).Lone()) {
+                removed_.push_back(at);
+            }
+        });
+        for (Position at : removed_) {
+            Whiten(at);
+            RichPixel& record = Record(at);
+            record.editState = record.editState == esAuto ? esErased : esAuto;
+        }
+    }
+
+  private:
+    template <class Visit>
+    void ForEachBlackInterior(Visit visit) {
+        for (int32_t y = 1; y + 1 < outLine_.Height(); ++y) {
+            const uint8_t* line = outLine_.ScanLine(y);
+            for (int32_t x = 1; x + 1 < outLine_.Width(); ++x) {
+                if (line[3 * x] == 0) {
+                    visit(Position{x, y});
+                }
             }
         }
     }
-    for (int32_t y = 1; y + 1 < height; ++y) {
-        std::memcpy(outLine.ScanLine(y) + 3, scratch->ScanLine(y) + 3, innerBytes);
+
+    RichPixel& Record(Position at) {
+        return pixels_[static_cast<std::size_t>(at.y) * outLine_.Width() + at.x];
     }
-    return blackCount;
-}
+    void Whiten(Position at) { std::memset(outLine_.ScanLine(at.y) + 3 * at.x, 255, 3); }
+
+    Bitmap& outLine_;
+    std::span<RichPixel> pixels_;
+    int32_t blackCount_ = 0;
+    std::vector<Position> strokes_; // the black pixels a thinning pass may remove
+    std::vector<Position> removed_; // this pass's removals, applied when it ends
+};
 
 } // namespace
 
-int32_t ThinEdge(StrokeSide side, Bitmap& outLine, std::span<RichPixel> pixels, BitmapSlot& scratch) {
-    const Step white = WhiteSide(side);
-    return RunPass(outLine, pixels, scratch, [white](const Neighbourhood& around, RichPixel& pixel) {
-        if (pixel.editState == esAuto || !Removable(around, white)) {
-            return false;
-        }
-        pixel.editState = esErased;
-        return true;
-    });
-}
-
-void RemoveLonePixels(Bitmap& outLine, std::span<RichPixel> pixels, BitmapSlot& scratch) {
-    RunPass(outLine, pixels, scratch, [](const Neighbourhood& around, RichPixel& pixel) {
-        if (!Lone(around)) {
-            return false;
-        }
-        pixel.editState = pixel.editState == esAuto ? esErased : esAuto;
-        return true;
-    });
-}
-
 int32_t AutoCleanUp(Bitmap& outLine, std::span<RichPixel> pixels) {
-    constexpr StrokeSide kCycle[] = {StrokeSide::Top, StrokeSide::Right, StrokeSide::Bottom,
-                                     StrokeSide::Left};
-    BitmapSlot scratch;
+    CleanUpRun run(outLine, pixels);
     int32_t previous = 1;
     int32_t passes = 0;
     for (;;) {
-        const int32_t count = ThinEdge(kCycle[passes % 4], outLine, pixels, scratch);
+        const int32_t count = run.Thin(kWhiteSides[passes % 4]);
         ++passes;
         if (count == previous) {
             break;
         }
         previous = count;
     }
-    RemoveLonePixels(outLine, pixels, scratch);
+    run.RemoveLonePixels();
     return passes;
 }
 

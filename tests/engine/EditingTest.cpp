@@ -1,3 +1,4 @@
+#include "LiteralAutoCleanUp.h"
 #include "TestImages.h"
 #include "edit/AutoCleanUp.h"
 #include "edit/Brush.h"
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 namespace dravolin {
 namespace {
@@ -142,6 +144,35 @@ INSTANTIATE_TEST_SUITE_P(
                     {"D...#", ".....", "#...D"}, {"D...#", ".....", "#...D"}, 0},
         CleanUpCase{"TooNarrowForAnInterior", {"DD", "DD", "DD"}, {"DD", "DD", "DD"}, 2}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Random sheets: thick drawn strokes over an automatic OutLine, with erased and drawn specks.
+TEST(AutoCleanUp, MatchesTheWholeSweepAlgorithmOnRandomSheets) {
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        std::mt19937 random(seed);
+        const int32_t width = 8 + random() % 40, height = 8 + random() % 30;
+        Bitmap outLine(width, height);
+        std::vector<RichPixel> pixels(static_cast<std::size_t>(width) * height);
+        for (int32_t i = 0; i < width * height / 6; ++i) { // automatic black
+            const int32_t x = random() % width, y = random() % height;
+            std::memset(outLine.ScanLine(y) + 3 * x, 0, 3);
+        }
+        for (int stroke = 0; stroke < 6; ++stroke) {
+            const ImageRect square = BrushSquare(random() % width, random() % height,
+                                                 static_cast<int32_t>(random() % 5), width, height);
+            if (!square.IsEmpty()) {
+                PaintBrushRect(pixels, outLine, square, stroke % 4 == 3 ? esErased : esDrawn);
+            }
+        }
+        Bitmap expectedOutLine = outLine;
+        std::vector<RichPixel> expectedPixels = pixels;
+
+        const int32_t passes = AutoCleanUp(outLine, pixels);
+
+        EXPECT_EQ(passes, oracle::LiteralAutoCleanUp(expectedOutLine, expectedPixels)) << seed;
+        EXPECT_EQ(outLine, expectedOutLine) << seed;
+        EXPECT_EQ(pixels, expectedPixels) << seed;
+    }
+}
 
 } // namespace
 } // namespace dravolin

@@ -1,0 +1,185 @@
+// Editing the OutLine with the mouse: the brush, Clear Manual Edits and AutoCleanUp.
+
+#include "FrameTestSupport.h"
+#include "view/PictureView.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTest>
+
+namespace dravolin {
+
+namespace {
+
+// A white picture with a dark grey square in the middle, whose border is automatic OutLine, and
+// one black pixel in a corner, so that the square joins the white at sensitivity 1.
+Bitmap Square(int size) {
+    Bitmap picture(size, size);
+    std::memset(picture.ScanLine(0), 0, 3);
+    for (int y = size / 4; y < 3 * size / 4; ++y) {
+        for (int x = size / 4; x < 3 * size / 4; ++x) {
+            std::memset(picture.ScanLine(y) + 3 * x, 20, 3);
+        }
+    }
+    return picture;
+}
+
+} // namespace
+
+class EditingTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<FrameFixture> f;
+
+    PictureView* Picture() const { return f->frame->ZoomedImage; }
+
+    bool Black(int x, int y) const { return f->State().outLineImage()->ScanLine(y)[3 * x] == 0; }
+    EditState StateAt(int x, int y) const {
+        const auto& pixels = f->State().richPixels();
+        return EditState(pixels[y * f->State().colorImage()->Width() + x].editState);
+    }
+
+    void Send(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, QPoint at) {
+        QMouseEvent event(type, at, Picture()->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(Picture(), &event);
+    }
+
+    void Drag(Qt::MouseButton button, const std::vector<QPoint>& points) {
+        Send(QEvent::MouseButtonPress, button, button, points.front());
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            Send(QEvent::MouseMove, Qt::NoButton, button, points[i]);
+        }
+        Send(QEvent::MouseButtonRelease, button, Qt::NoButton, points.back());
+    }
+
+    void Open(const Bitmap& picture) { f->Open(WritePicture(f->dir, "edit.bmp", picture)); }
+
+  private slots:
+    void init() {
+        f = std::make_unique<FrameFixture>();
+        f->Start();
+        f->frame->EditSelectFineBrush->trigger();
+    }
+    void cleanup() { f.reset(); }
+
+    void aDragPaintsAtEachReportedPoint() {
+        Open(Bitmap(60, 40));
+        Drag(Qt::LeftButton, {{5, 5}, {10, 5}, {20, 7}});
+        QVERIFY(Black(5, 5) && Black(10, 5) && Black(20, 7));
+        QVERIFY(!Black(7, 5)); // nothing between the reported points
+        QCOMPARE(StateAt(10, 5), esDrawn);
+
+        Drag(Qt::RightButton, {{30, 30}, {31, 30}});
+        QVERIFY(!Black(30, 30) && !Black(31, 30));
+        QCOMPARE(StateAt(30, 30), esAuto);
+    }
+
+    void aDragLeavingThePictureKeepsPainting() {
+        Open(Bitmap(60, 40));
+        f->frame->EditSelectCoarseBrush->trigger();
+        Drag(Qt::LeftButton, {{57, 20}, {61, 20}, {300, 20}});
+        QVERIFY(Black(59, 20) && Black(59, 24)); // the part of the square inside the image
+        QVERIFY(f->State().outLineEdited());
+    }
+
+    void theEditedMarkAppearsWhenTheButtonIsReleased() {
+        Open(Bitmap(60, 40));
+        Send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {5, 5});
+        Send(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {6, 6});
+        QCOMPARE(f->frame->FilePanel->text(), QStringLiteral("Untitled.dvl"));
+        Send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {6, 6});
+        QCOMPARE(f->frame->FilePanel->text(), QStringLiteral("Untitled.dvl*"));
+    }
+
+    void drawnAutomaticBlackFollowsTheSensitivityWhileDrawnWhiteStays() {
+        Open(Square(40));
+        QVERIFY(Black(20, 10)); // the square's top border
+        Drag(Qt::LeftButton, {{20, 10}, {5, 5}});
+        QCOMPARE(StateAt(20, 10), esAuto);
+        QCOMPARE(StateAt(5, 5), esDrawn);
+        f->frame->SensitivityEdit->setText(QStringLiteral("1")); // now everything joins
+        QVERIFY(!Black(20, 10));
+        QVERIFY(Black(5, 5));
+
+        f->frame->SensitivityEdit->setText(QStringLiteral("50"));
+        f->frame->EditSelectEraseMode->trigger();
+        Drag(Qt::LeftButton, {{20, 10}});
+        QCOMPARE(StateAt(20, 10), esErased);
+        f->frame->SensitivityEdit->setText(QStringLiteral("60"));
+        QVERIFY(!Black(20, 10));
+    }
+
+    void clearingAsksFirstAndRestoresTheAutomaticOutLine() {
+        Open(Square(40));
+        const Bitmap automatic = *f->State().outLineImage();
+        Drag(Qt::LeftButton, {{5, 5}});
+        f->seams->answers.push_back(FrameSeams::Answer::No);
+        f->frame->EditClearManualEdits->trigger();
+        QCOMPARE(f->seams->messages.size(), std::size_t(1));
+        QCOMPARE(f->seams->messages[0].caption, QStringLiteral("Question"));
+        QCOMPARE(*f->State().outLineImage(), automatic);
+        QCOMPARE(StateAt(5, 5), esAuto);
+        QVERIFY(!f->State().outLineEdited());
+    }
+
+    void autoCleanUpLeavesTheEditedMark() {
+        Open(Bitmap(60, 40));
+        f->frame->EditSelectCoarseBrush->trigger();
+        Drag(Qt::LeftButton, {{20, 20}, {30, 20}});
+        QCOMPARE(f->frame->FilePanel->text(), QStringLiteral("Untitled.dvl*"));
+        const auto blackCount = [this] {
+            int count = 0;
+            for (int y = 0; y < 40; ++y) {
+                for (int x = 0; x < 60; ++x) {
+                    count += Black(x, y);
+                }
+            }
+            return count;
+        };
+        QCOMPARE(blackCount(), 2 * 81);
+        f->frame->EditAutoCleanUp->trigger();
+        QCOMPARE(f->frame->FilePanel->text(), QStringLiteral("Untitled.dvl*"));
+        QVERIFY(blackCount() < 10); // the two thick squares are thinned to short lines
+    }
+
+    void strokesHitThePixelsTheZoomMapsTo() {
+        Open(Bitmap(300, 200));
+        for (int i = 0; i < 3; ++i) {
+            f->frame->ZoomZoomIn->trigger();
+        }
+        QCOMPARE(f->frame->ZoomPanel->text(), QStringLiteral("Zoom: 400%"));
+        const int originX = f->State().viewOriginX();
+        const int originY = f->State().viewOriginY();
+        Drag(Qt::LeftButton, {{41, 22}});
+        QVERIFY(Black(originX + 10, originY + 5));
+        QCOMPARE(StateAt(originX + 10, originY + 5), esDrawn);
+
+        for (int i = 0; i < 5; ++i) {
+            f->frame->ZoomZoomOut->trigger();
+        }
+        QCOMPARE(f->frame->ZoomPanel->text(), QStringLiteral("Zoom: 33%"));
+        const int x = f->State().viewOriginX() + 3 * 17;
+        const int y = f->State().viewOriginY() + 3 * 9;
+        Drag(Qt::LeftButton, {{17, 9}});
+        QVERIFY(Black(x, y));
+    }
+
+    void withoutAnImageTheBrushSaysSo() {
+        Drag(Qt::LeftButton, {{5, 5}, {6, 6}});
+        QCOMPARE(f->seams->messages.size(), std::size_t(2));
+        QCOMPARE(f->seams->messages[0].text, QStringLiteral("Please load a color image first"));
+        QVERIFY(!f->State().outLineEdited());
+    }
+};
+
+} // namespace dravolin
+
+int main(int argc, char* argv[]) {
+    dravolin::DravolinApplication application(argc, argv);
+    dravolin::EditingTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "EditingTest.moc"
