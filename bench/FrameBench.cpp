@@ -113,6 +113,9 @@ void BrushApplication(benchmark::State& state) {
         QCoreApplication::sendEvent(picture, &move);
         picture->repaint(QRect(x - 50, 70, 100, 100));
     }
+    if (!window.seams->messages.empty()) {
+        state.SkipWithError("the brush found no picture to paint on");
+    }
 }
 BENCHMARK(BrushApplication)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
 

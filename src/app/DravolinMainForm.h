@@ -18,6 +18,8 @@ class QButtonGroup;
 class QFileDialog;
 class QLabel;
 class QLineEdit;
+class QPainter;
+class QPrinter;
 class QMenu;
 class QScrollBar;
 class QToolBar;
@@ -25,7 +27,9 @@ class QToolButton;
 
 namespace dravolin {
 
+class HelpViewer;
 class PictureView;
+class TAboutBox;
 
 // The main window: holds the one document (colour image, pixel records, OutLine, view) and runs
 // every command over it. Each command is defined in the folder of its subsystem; this class only
@@ -38,6 +42,10 @@ class TApplicationFrame : public QMainWindow {
     // names a project that is opened before the window is first shown.
     explicit TApplicationFrame(std::shared_ptr<FrameSeams> seams, const QStringList& arguments = {},
                                QWidget* parent = nullptr);
+
+    // The About box, created once at start and shown by the About command.
+    void SetAboutBox(TAboutBox* box) { aboutBox = box; }
+    HelpViewer* Help() const { return helpViewer; }
     ~TApplicationFrame() override;
 
     // Handlers (Sender: the action or control that raised the command, or null when another
@@ -66,6 +74,11 @@ class TApplicationFrame : public QMainWindow {
     void FileOpenOutLineExecute(QObject* Sender);
     void FileSaveOutLineExecute(QObject* Sender);
     void FileSaveOutLineAsExecute(QObject* Sender);
+    void FilePrintOutLineExecute(QObject* Sender);
+    void FileSaveBMPExecute(QObject* Sender);
+    void HelpContentsExecute(QObject* Sender);
+    void HelpIndexExecute(QObject* Sender);
+    void HelpAboutExecute(QObject* Sender);
     void EditClearManualEditsExecute(QObject* Sender);
     void EditAutoCleanUpExecute(QObject* Sender);
     // Mouse events of the picture: the button that changed, the buttons held, the position in
@@ -141,6 +154,11 @@ class TApplicationFrame : public QMainWindow {
     void LoadColorImage();
     void WriteOutLineFile();
     void ReadOutLineFile();
+    void PrintOutLineImage(QPainter& painter, QPrinter& printer);
+    void WriteOutLineBMP();
+
+    // --- help (src/about/HelpCommands.cpp) ---
+    HelpViewer& HelpWindow();
 
     // --- editing (src/edit/EditCommands.cpp) ---
     void SelectBrush(int radius, QAction* action);
@@ -202,6 +220,8 @@ class TApplicationFrame : public QMainWindow {
 
   private:
     QButtonGroup* drawEraseButtons = nullptr;
+    TAboutBox* aboutBox = nullptr;
+    HelpViewer* helpViewer = nullptr;
     QWidget* viewArea = nullptr; // holds the picture and the scroll bars below the toolbar
 
     // Document and view state, in the order the program has always kept it.

@@ -361,6 +361,11 @@ void TApplicationFrame::connectHandlers() {
     bind(ZoomZoomIn, &TApplicationFrame::ZoomZoomInExecute);
     bind(ZoomZoomOut, &TApplicationFrame::ZoomZoomOutExecute);
     bind(EditClearManualEdits, &TApplicationFrame::EditClearManualEditsExecute);
+    bind(FilePrintOutLine, &TApplicationFrame::FilePrintOutLineExecute);
+    bind(FileSaveBMP, &TApplicationFrame::FileSaveBMPExecute);
+    bind(HelpContents, &TApplicationFrame::HelpContentsExecute);
+    bind(HelpIndex, &TApplicationFrame::HelpIndexExecute);
+    bind(HelpAbout, &TApplicationFrame::HelpAboutExecute);
     bind(EditAutoCleanUp, &TApplicationFrame::EditAutoCleanUpExecute);
 
     connect(ZoomedImage, &PictureView::MouseDown, this,

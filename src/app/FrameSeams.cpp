@@ -2,9 +2,17 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QDesktopServices>
 #include <QMessageBox>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <stdexcept>
 
 namespace dravolin {
+
+DesktopSeams::DesktopSeams() = default;
+DesktopSeams::~DesktopSeams() = default;
 
 FrameSeams::Answer DesktopSeams::ShowMessage(QWidget* parent, const QString& text,
                                              const QString& caption, Buttons buttons, Icon icon) {
@@ -30,5 +38,21 @@ QString DesktopSeams::AskFileName(QFileDialog& dialog) {
     }
     return dialog.selectedFiles().constFirst();
 }
+
+QPrinter& DesktopSeams::Printer() {
+    // Without an installed printer Qt would quietly print into a PDF file somewhere; say so instead.
+    if (QPrinterInfo::defaultPrinter().isNull() && QPrinterInfo::availablePrinterNames().isEmpty()) {
+        throw std::runtime_error(QObject::tr("No printer is installed").toStdString());
+    }
+    if (!printer_) {
+        printer_ = std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter().isNull()
+                                                  ? QPrinterInfo::printerInfo(QPrinterInfo::availablePrinterNames().constFirst())
+                                                  : QPrinterInfo::defaultPrinter(),
+                                              QPrinter::HighResolution);
+    }
+    return *printer_;
+}
+
+void DesktopSeams::OpenUrl(const QUrl& address) { QDesktopServices::openUrl(address); }
 
 } // namespace dravolin

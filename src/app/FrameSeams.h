@@ -2,7 +2,11 @@
 
 #include <QString>
 
+#include <memory>
+
 class QFileDialog;
+class QPrinter;
+class QUrl;
 class QWidget;
 
 namespace dravolin {
@@ -23,14 +27,28 @@ class FrameSeams {
 
     // Runs a file dialog; gives the chosen path, or an empty text when the user cancelled.
     virtual QString AskFileName(QFileDialog& dialog) = 0;
+
+    // The current printer, with its settings. Throws std::runtime_error when there is none.
+    virtual QPrinter& Printer() = 0;
+
+    // Hands a web address to the browser; failures are not reported.
+    virtual void OpenUrl(const QUrl& address) = 0;
 };
 
 // The seams of the real desktop: QMessageBox and the dialogs' own event loops.
 class DesktopSeams : public FrameSeams {
   public:
+    DesktopSeams();
+    ~DesktopSeams() override;
+
     Answer ShowMessage(QWidget* parent, const QString& text, const QString& caption,
                        Buttons buttons, Icon icon) override;
     QString AskFileName(QFileDialog& dialog) override;
+    QPrinter& Printer() override;
+    void OpenUrl(const QUrl& address) override;
+
+  private:
+    std::unique_ptr<QPrinter> printer_;
 };
 
 } // namespace dravolin

@@ -9,6 +9,10 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QPrinter>
+#include <QUrl>
+
+#include <stdexcept>
 #include <QTemporaryDir>
 
 #include <deque>
@@ -49,8 +53,27 @@ class ScriptedSeams : public FrameSeams {
         return path;
     }
 
+    // A printer that writes PDF into `printerOutput`; none when `printerOutput` is empty.
+    QPrinter& Printer() override {
+        if (printerOutput.isEmpty()) {
+            throw std::runtime_error("No printer is installed");
+        }
+        if (!printer) {
+            printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setResolution(72);
+        }
+        printer->setOutputFileName(printerOutput);
+        return *printer;
+    }
+
+    void OpenUrl(const QUrl& address) override { opened.push_back(address); }
+
     std::deque<Answer> answers;
     std::deque<QString> paths;
+    QString printerOutput;
+    std::unique_ptr<QPrinter> printer;
+    std::vector<QUrl> opened;
     std::vector<ShownMessage> messages;
     std::vector<QString> dialogsShown;
 };

@@ -1,0 +1,198 @@
+// Printing, BMP export, the About box and the help.
+
+#include "FrameTestSupport.h"
+#include "about/About.h"
+#include "about/HelpViewer.h"
+#include "io/PrintGeometry.h"
+#include "view/PictureView.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTextBrowser>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+namespace dravolin {
+
+class OutputTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<FrameFixture> f;
+
+    void Click(int x, int y) {
+        const QPoint at(x, y);
+        QMouseEvent press(QEvent::MouseButtonPress, at, f->frame->ZoomedImage->mapToGlobal(at),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(f->frame->ZoomedImage, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, f->frame->ZoomedImage->mapToGlobal(at),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(f->frame->ZoomedImage, &release);
+    }
+
+  private slots:
+    void init() {
+        f = std::make_unique<FrameFixture>();
+        f->Start();
+        f->frame->EditSelectFineBrush->trigger();
+    }
+    void cleanup() { f.reset(); }
+
+    void printingFillsThePageAsComputed() {
+        const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+        if (pdftoppm.isEmpty()) {
+            QSKIP("pdftoppm (poppler-utils) is not installed");
+        }
+        // A lying OutLine, 40 × 30, with its four corners drawn: the printed corners mark where it went.
+        f->Open(WritePicture(f->dir, "print.bmp", Bitmap(40, 30)));
+        for (const QPoint corner : {QPoint(0, 0), QPoint(39, 0), QPoint(0, 29), QPoint(39, 29)}) {
+            Click(corner.x(), corner.y());
+        }
+        f->seams->printerOutput = f->dir.filePath("page.pdf");
+        f->TriggerFromEventLoop(f->frame->FilePrintOutLine);
+        QVERIFY(f->errors.isEmpty());
+        QVERIFY(QFile::exists(f->seams->printerOutput));
+        QCOMPARE(f->seams->printer->docName(), QStringLiteral("Dravolin! OutLine"));
+
+        QProcess::execute(pdftoppm, {"-r", "72", "-gray", "-singlefile", f->seams->printerOutput,
+                                     f->dir.filePath("page")});
+        const QImage page(f->dir.filePath("page.pgm"));
+        QVERIFY(!page.isNull());
+        QRect dark;
+        for (int y = 0; y < page.height(); ++y) {
+            for (int x = 0; x < page.width(); ++x) {
+                if (qGray(page.pixel(x, y)) < 128) {
+                    dark |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        QPrinter& printer = *f->seams->printer;
+        const QRect area = printer.pageLayout().paintRectPixels(72);
+        const PrintPlacement placement = PlaceOnPage(area.width(), area.height(), 40, 30);
+        QVERIFY(placement.turned); // the page is upright, the OutLine lies
+        const QRect expected(area.x() + placement.left, area.y() + placement.top, placement.width,
+                             placement.height);
+        QVERIFY2(qAbs(dark.left() - expected.left()) <= 1 && qAbs(dark.right() - expected.right()) <= 1 &&
+                     qAbs(dark.top() - expected.top()) <= 1 && qAbs(dark.bottom() - expected.bottom()) <= 1,
+                 qPrintable(QStringLiteral("printed %1,%2 %3x%4, computed %5,%6 %7x%8")
+                                .arg(dark.x()).arg(dark.y()).arg(dark.width()).arg(dark.height())
+                                .arg(expected.x()).arg(expected.y()).arg(expected.width()).arg(expected.height())));
+    }
+
+    void printingWithoutAPrinterSaysSoOnce() {
+        f->Open(WritePicture(f->dir, "p.bmp", Bitmap(10, 10)));
+        f->TriggerFromEventLoop(f->frame->FilePrintOutLine);
+        QCOMPARE(f->errors, QStringList{QStringLiteral("No printer is installed.")});
+        QVERIFY(f->seams->messages.empty());
+    }
+
+    void printingNothingDoesNothing() {
+        f->TriggerFromEventLoop(f->frame->FilePrintOutLine);
+        QVERIFY(f->errors.isEmpty() && f->seams->messages.empty());
+    }
+
+    void exportsTheOutLineAsItIs() {
+        f->Open(WritePicture(f->dir, "five.bmp", Bitmap(5, 3)));
+        Click(0, 0);
+        Click(4, 2);
+        const QString path = f->dir.filePath("five-outline.bmp");
+        f->seams->paths.push_back(path);
+        f->frame->FileSaveBMP->trigger();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.size(), qint64(102));
+        const QImage exported(path);
+        QCOMPARE(exported.size(), QSize(5, 3));
+        const Bitmap& outLine = *f->State().outLineImage();
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 5; ++x) {
+                QCOMPARE(qBlue(exported.pixel(x, y)), int(outLine.ScanLine(y)[3 * x]));
+            }
+        }
+        QCOMPARE(qGray(exported.pixel(0, 0)), 0);
+        QCOMPARE(qGray(exported.pixel(4, 2)), 0);
+        QCOMPARE(f->frame->FilePanel->text(), QStringLiteral("Untitled.dvl*"));
+        QCOMPARE(f->State().bmpFileName(), path);
+    }
+
+    void exportingNothingAsksThenSaysSo() {
+        const QString path = f->dir.filePath("none.bmp");
+        f->seams->paths.push_back(path);
+        f->frame->FileSaveBMP->trigger();
+        QCOMPARE(f->seams->dialogsShown, std::vector<QString>{QStringLiteral("FileSaveOutLineAsBMPDialog")});
+        QCOMPARE(f->MessageTexts(), std::vector<QString>{QStringLiteral("No OutLine to save!")});
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void aFailedExportIsReportedAndLeavesNoFile() {
+        f->Open(WritePicture(f->dir, "x.bmp", Bitmap(5, 3)));
+        f->seams->paths.push_back(f->dir.filePath("missing/x.bmp"));
+        f->TriggerFromEventLoop(f->frame->FileSaveBMP);
+        QCOMPARE(f->errors.size(), 1);
+        QVERIFY2(f->errors.constFirst().contains(QStringLiteral("missing/x.bmp")), qPrintable(f->errors.constFirst()));
+    }
+
+    void theAboutBoxOpensTheWebsiteAndClosesWithEnter() {
+        TAboutBox box([this](const QUrl& address) { f->seams->OpenUrl(address); }, f->frame.get());
+        f->frame->SetAboutBox(&box);
+        QCOMPARE(box.windowTitle(), QStringLiteral("About Dravolin!"));
+        QCOMPARE(box.size(), QSize(235, 165));
+        QCOMPARE(box.Version->text(), QStringLiteral("Version 1.0"));
+        QCOMPARE(box.OKButton->text(), QStringLiteral("Close"));
+        QVERIFY(box.OKButton->isDefault());
+        QCOMPARE(box.DonateButton->text(), QStringLiteral("Website"));
+        QCOMPARE(box.OKButton->nextInFocusChain(), box.DonateButton);
+        QCOMPARE(box.Image1->pixmap().size(), QSize(184, 72));
+
+        for (int showing = 0; showing < 2; ++showing) {
+            bool focusedOnClose = false;
+            bool stayedOpen = false;
+            QTimer::singleShot(0, &box, [&] {
+                focusedOnClose = box.focusWidget() == box.OKButton;
+                QTest::mouseClick(box.DonateButton, Qt::LeftButton);
+                stayedOpen = box.isVisible();
+                box.OKButton->setFocus();
+                QTest::keyClick(&box, Qt::Key_Return);
+            });
+            f->frame->HelpAbout->trigger(); // returns when the box has closed
+            QVERIFY(focusedOnClose);
+            QVERIFY(stayedOpen);
+            QVERIFY(!box.isVisible());
+        }
+        QCOMPARE(f->seams->opened.size(), std::size_t(2));
+        QCOMPARE(f->seams->opened[0], kMakerWebPage);
+    }
+
+    void helpOpensAtTheMatchingTab() {
+        f->frame->HelpIndex->trigger();
+        HelpViewer* help = f->frame->Help();
+        QVERIFY(help != nullptr && help->isVisible());
+        QCOMPARE(help->CurrentTab(), HelpViewer::Tab::Index);
+        QTest::keyClicks(help->IndexSearch, QStringLiteral("Sens"));
+        QVERIFY(help->CurrentPage().endsWith(QStringLiteral("sensitivity.html")));
+        QVERIFY(help->Page->toPlainText().contains(QStringLiteral("sensitivity")));
+
+        f->Open(WritePicture(f->dir, "h.bmp", Bitmap(5, 5)));
+        f->frame->HelpContents->trigger();
+        QCOMPARE(help->CurrentTab(), HelpViewer::Tab::Contents);
+        QCOMPARE(f->frame->Help(), help); // the same window
+        QVERIFY(!help->Page->toPlainText().isEmpty());
+    }
+};
+
+} // namespace dravolin
+
+int main(int argc, char* argv[]) {
+    dravolin::DravolinApplication application(argc, argv);
+    dravolin::OutputTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "OutputTest.moc"
