@@ -59,6 +59,11 @@ bool MoveIntoPlace(const std::string& temporary, const std::string& path, bool r
 AtomicWriteResult WriteFileAtomically(const std::string& path,
                                       const std::function<bool(std::FILE*)>& write,
                                       bool replaceExisting) {
+    struct stat target {};
+    if (::stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) {
+        errno = EISDIR; // a folder of that name can never be replaced by the file
+        return AtomicWriteResult::CannotCreate;
+    }
     std::string pattern = FolderOf(path) + "/." + NameOf(path) + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
@@ -67,26 +72,34 @@ AtomicWriteResult WriteFileAtomically(const std::string& path,
         return AtomicWriteResult::CannotCreate;
     }
     const std::string temporary(name.data());
+    // The first failure's reason is the one worth telling; later steps may overwrite errno.
+    int failure = 0;
+    const auto step = [&failure](bool ok) {
+        if (!ok && failure == 0) {
+            failure = errno != 0 ? errno : EIO;
+        }
+        return ok;
+    };
     std::FILE* file = ::fdopen(fd, "wb");
-    if (file == nullptr) {
-        const int failure = errno;
+    if (!step(file != nullptr)) {
         ::close(fd);
-        errno = failure;
         ::unlink(temporary.c_str());
+        errno = failure;
         return AtomicWriteResult::CannotCreate;
     }
     // Large buffered writes: a big picture otherwise costs one system call per row.
     std::vector<char> buffer(std::size_t{1} << 20);
     std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
-    bool ok = write(file);
-    ok = std::fflush(file) == 0 && ok;
-    ok = ::fchmod(fd, PermissionsFor(path)) == 0 && ok;
-    ok = ::fsync(fd) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
+    errno = 0;
+    bool ok = step(write(file));
+    ok = step(std::fflush(file) == 0) && ok;
+    const mode_t permissions = PermissionsFor(path);
+    ok = step(::fchmod(fd, permissions) == 0) && ok;
+    ok = step(::fsync(fd) == 0) && ok;
+    ok = step(std::fclose(file) == 0) && ok;
     bool targetExists = false;
-    ok = ok && MoveIntoPlace(temporary, path, replaceExisting, targetExists);
+    ok = ok && step(MoveIntoPlace(temporary, path, replaceExisting, targetExists));
     if (!ok) {
-        const int failure = errno;
         ::unlink(temporary.c_str());
         errno = failure;
         return targetExists ? AtomicWriteResult::TargetExists : AtomicWriteResult::WriteFailed;

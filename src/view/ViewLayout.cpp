@@ -42,17 +42,16 @@ ViewArrangement ArrangeScrollBars(const ScrollBarInput& in) {
             h = in.scaledHeight;
         } else if (!needVert) {
             needVert = true;
-            w -= in.vertBarWidth;
+            w = std::max(w - in.vertBarWidth, 0);
         }
         if (w >= in.scaledWidth) {
             w = in.scaledWidth;
         } else if (!needHorz) {
             needHorz = true;
-            h -= in.horzBarHeight;
+            // Never below nothing: a picture reduced to no height must not ask for a vertical bar.
+            h = std::max(h - in.horzBarHeight, 0);
         }
     }
-    w = std::max(w, 0);
-    h = std::max(h, 0);
     ViewArrangement arrangement;
     arrangement.pictureWidth = w;
     arrangement.pictureHeight = h;

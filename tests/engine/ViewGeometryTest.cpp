@@ -101,7 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"TallOnlyVertical", 600, 400, 500, 800, 500, 400, true, false, 400, 0},
                       LayoutCase{"WideBringsBoth", 600, 400, 800, 300, 583, 284, true, true, 16, 217},
                       LayoutCase{"BothLarge", 600, 400, 2000, 1500, 583, 384, true, true, 1116, 1417},
-                      LayoutCase{"NoSpaceAtAll", -20, -5, 100, 100, 0, 0, true, true, 100, 100}),
+                      LayoutCase{"NoSpaceAtAll", -20, -5, 100, 100, 0, 0, true, true, 100, 100},
+                      // A one-pixel-high image reduced to no height: only the horizontal bar.
+                      LayoutCase{"ReducedToNoHeight", 600, 400, 21845, 0, 600, 0, false, true, 0, 21245}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScrollBarLayout, PageSizeIsTheRangeScaledByTheVisibleShare) {
