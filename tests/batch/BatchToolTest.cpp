@@ -1,6 +1,7 @@
 // Runs the dravolin-batch executable on real files, as a user would.
 
 #include "../engine/ImageFiles.h"
+#include "BatchToolRunner.h"
 #include "../engine/TempDir.h"
 #include "batch/BatchPipeline.h"
 #include "io/BmpWriter.h"
@@ -9,9 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <sys/wait.h>
 
 namespace dravolin {
 namespace {
@@ -20,23 +19,8 @@ using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
 
-struct ToolRun {
-    int status;
-    std::string output;
-};
-
-ToolRun RunBatchTool(const std::string& arguments) {
-    const std::string command = std::string(DRAVOLIN_BATCH_PATH) + " " + arguments + " 2>&1";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    ToolRun run{-1, {}};
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) {
-        run.output.append(buffer, n);
-    }
-    const int raw = ::pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
-}
+using testing::RunBatchTool;
+using testing::ToolRun;
 
 std::size_t FileCount(const std::filesystem::path& folder) {
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder),
