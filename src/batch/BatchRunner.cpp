@@ -38,6 +38,17 @@ Outputs OutputsFor(const std::string& image, const BatchOptions& options) {
     return outputs;
 }
 
+// An output that would be the picture itself: with a bitmap read and written in one folder.
+std::string OutputReplacingInput(const std::string& image, const Outputs& outputs) {
+    for (const std::string& path : {outputs.bmp, outputs.project}) {
+        std::error_code ignored;
+        if (!path.empty() && std::filesystem::equivalent(image, path, ignored)) {
+            return path;
+        }
+    }
+    return {};
+}
+
 std::string ExistingOutput(const Outputs& outputs) {
     for (const std::string& path : {outputs.bmp, outputs.project}) {
         std::error_code ignored;
@@ -77,6 +88,11 @@ std::string WriteOutputs(const std::string& image, const OutLineWork& work,
 
 std::string ProcessImage(const std::string& image, const BatchOptions& options) {
     const Outputs outputs = OutputsFor(image, options);
+    // Never, not even with --overwrite: the user's picture would be lost.
+    if (const std::string same = OutputReplacingInput(image, outputs); !same.empty()) {
+        return image + ": cannot write " + same +
+               ": it is the picture itself (choose another --output-dir)";
+    }
     if (!options.overwrite) {
         // Checked before decoding to save the work; the final rename checks again.
         if (const std::string existing = ExistingOutput(outputs); !existing.empty()) {

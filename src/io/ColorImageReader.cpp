@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace dravolin {
@@ -123,7 +124,7 @@ Bitmap ReadBmpFile(const std::string& path) {
     const QString name = QString::fromStdString(path);
     const QFileInfo info(name);
     if (!info.exists()) {
-        throw ImageReadError(path, "no such file");
+        throw ImageReadError(path, std::strerror(ENOENT));
     }
     QFile file(name);
     if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {

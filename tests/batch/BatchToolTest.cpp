@@ -103,6 +103,19 @@ TEST_F(BatchTool, NeverReplacesAFileUnlessAsked) {
     EXPECT_EQ(ReadBytes(OutDir() + "/photo.bmp").size(), 54u + 120 * 30);
 }
 
+TEST_F(BatchTool, NeverWritesAnOutLineOverThePictureItself) {
+    const std::vector<uint8_t> picture = testing::BmpBytes({8, 8, 24, 0, {}, std::vector<uint8_t>(192, 9)});
+    WriteBytes(in.File("own.bmp"), picture);
+
+    const ToolRun run = RunBatchTool("--overwrite --output-dir " + Quoted(in.Path().string()) + " " +
+                                     Quoted(in.File("own.bmp")) + " " + Quoted(in.File("photo.jpg")));
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("it is the picture itself"), std::string::npos) << run.output;
+    EXPECT_EQ(ReadBytes(in.File("own.bmp")), picture);
+    EXPECT_TRUE(std::filesystem::exists(in.File("photo.bmp"))); // the others are still done
+}
+
 TEST_F(BatchTool, AnOutputFolderThatCannotBeWrittenFailsEachImage) {
     const ToolRun run = RunBatchTool("--output-dir " + Quoted(OutDir() + "/missing") + " " +
                                  Quoted(in.File("photo.jpg")));
