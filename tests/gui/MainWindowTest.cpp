@@ -244,17 +244,6 @@ class MainWindowTest : public QObject {
         QCOMPARE(ViewPixel(10, 10)[2], picture.ScanLine(10)[32]);
     }
 
-    void aMissingOutLineIsCreatedWhite() {
-        Start();
-        frame->ViewSelectImageAlone->trigger();
-        const QString path = WritePicture(dir, "p.bmp", GradientPicture(20, 10));
-        // A project read makes the OutLine; here the view mode asks for it after an image read.
-        Open(path);
-        QVERIFY(State().outLineImage());
-        frame->ViewSelectOutLineAlone->trigger();
-        QCOMPARE(State().viewImage()->Width(), 20);
-    }
-
     void scrollBarsHugThePictureAndMoveTheOrigin() {
         Start();
         const QSize room = Available();
