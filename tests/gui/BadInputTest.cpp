@@ -18,18 +18,6 @@ namespace dravolin {
 
 namespace {
 
-QByteArray Bytes(const QString& path) {
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.write(bytes);
-}
-
 QByteArray Words(std::initializer_list<int32_t> words) {
     QByteArray bytes;
     for (int32_t word : words) {
@@ -63,15 +51,6 @@ class BadInputTest : public QObject {
   private:
     std::unique_ptr<FrameFixture> f;
     QString projectPath;
-
-    void Stroke(int x, int y) {
-        const QPoint at(x, y);
-        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent event(type, at, f->frame->ZoomedImage->mapToGlobal(at), Qt::LeftButton,
-                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(f->frame->ZoomedImage, &event);
-        }
-    }
 
     // Opens `path` as a project and gives the one message shown.
     QString OpenProject(const QString& path) {
@@ -149,7 +128,7 @@ class BadInputTest : public QObject {
         QCOMPARE(OpenProject(path), QStringLiteral("(0 messages)"));
         QCOMPARE(f->State().richPixels(), pixels);
         // Every command still works over them.
-        Stroke(5, 5);
+        f->Stroke(5, 5);
         f->seams->answers.assign(3, FrameSeams::Answer::No);
         f->frame->EditAutoCleanUp->trigger();
         f->frame->ViewSelectOutLineAlone->trigger();
@@ -192,7 +171,7 @@ class BadInputTest : public QObject {
     }
 
     void unwritablePlacesKeepTheOldFiles() {
-        Stroke(3, 3);
+        f->Stroke(3, 3);
         const QByteArray oldProject = Bytes(projectPath);
         // A folder where the file should go, and a folder that is not there.
         QDir(f->dir.path()).mkdir("folder.dvl");

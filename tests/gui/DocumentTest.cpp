@@ -34,18 +34,6 @@ int BlackCount(const Bitmap& outLine) {
     return count;
 }
 
-QByteArray Bytes(const QString& path) {
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.write(bytes);
-}
-
 QByteArray Header(int version, int width, int height) {
     QByteArray bytes;
     for (int word : {version, width, height}) {
@@ -61,10 +49,6 @@ class DocumentTest : public QObject {
 
   private:
     std::unique_ptr<FrameFixture> f;
-
-    void Stroke(int x, int y) {
-        QTest::mouseClick(f->frame->ZoomedImage, Qt::LeftButton, {}, QPoint(x, y));
-    }
 
     void OpenHalves() { f->Open(WritePicture(f->dir, "halves.bmp", Halves(40, 30))); }
 
@@ -85,7 +69,7 @@ class DocumentTest : public QObject {
 
     void exitAsksOnceAboutUnsavedEdits() {
         OpenHalves();
-        Stroke(5, 5);
+        f->Stroke(5, 5);
         QCOMPARE(f->frame->FilePanel->text(), QStringLiteral("Untitled.dvl*"));
         f->seams->answers.push_back(FrameSeams::Answer::No);
         f->frame->FileExit->trigger();
@@ -96,7 +80,7 @@ class DocumentTest : public QObject {
 
     void theCloseBoxAsksOnceToo() {
         OpenHalves();
-        Stroke(5, 5);
+        f->Stroke(5, 5);
         f->seams->answers.push_back(FrameSeams::Answer::No);
         f->frame->close();
         QCOMPARE(Questions(), 1);
@@ -119,7 +103,7 @@ class DocumentTest : public QObject {
         f->seams->paths.push_back(path);
         f->frame->FileSaveOutLine->trigger();
         QCOMPARE(f->seams->dialogsShown.size(), std::size_t(2)); // open image, then save
-        Stroke(5, 5);
+        f->Stroke(5, 5);
         f->seams->answers.push_back(FrameSeams::Answer::Yes);
         f->frame->FileExit->trigger(); // the save dialog is cancelled: nothing is saved
         QCOMPARE(f->seams->dialogsShown.back(), QStringLiteral("FileSaveOutLineAsDialog"));
@@ -128,7 +112,7 @@ class DocumentTest : public QObject {
 
     void newOutLineRestartsTheOutLine() {
         OpenHalves();
-        Stroke(30, 20);
+        f->Stroke(30, 20);
         f->seams->answers.push_back(FrameSeams::Answer::No);
         f->frame->FileNewOutLine->trigger();
         QCOMPARE(f->frame->SensitivityEdit->text(), QStringLiteral("1"));
@@ -229,9 +213,9 @@ class DocumentTest : public QObject {
 
     void aProjectReopensAsItWasSaved() {
         OpenHalves();
-        Stroke(10, 10); // drawn inside the black half
+        f->Stroke(10, 10); // drawn inside the black half
         f->frame->EditSelectEraseMode->trigger();
-        Stroke(20, 15); // erased on the border
+        f->Stroke(20, 15); // erased on the border
         f->frame->SensitivityEdit->setText(QStringLiteral("63"));
         const QString path = f->dir.filePath("saved.dvl");
         f->seams->paths.push_back(path);
@@ -324,7 +308,7 @@ class DocumentTest : public QObject {
         f->seams->paths.push_back(path);
         f->frame->FileSaveOutLine->trigger();
         const QByteArray before = Bytes(path);
-        Stroke(3, 3);
+        f->Stroke(3, 3);
         // The project's folder disappears from under it: nothing can be written there.
         const QString gone = f->dir.filePath("gone/kept.dvl");
         f->seams->paths.push_back(gone);

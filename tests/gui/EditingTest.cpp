@@ -41,17 +41,12 @@ class EditingTest : public QObject {
         return EditState(pixels[y * f->State().colorImage()->Width() + x].editState);
     }
 
-    void Send(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, QPoint at) {
-        QMouseEvent event(type, at, Picture()->mapToGlobal(at), button, buttons, Qt::NoModifier);
-        QCoreApplication::sendEvent(Picture(), &event);
-    }
-
     void Drag(Qt::MouseButton button, const std::vector<QPoint>& points) {
-        Send(QEvent::MouseButtonPress, button, button, points.front());
+        f->SendMouse(QEvent::MouseButtonPress, button, button, points.front());
         for (std::size_t i = 1; i < points.size(); ++i) {
-            Send(QEvent::MouseMove, Qt::NoButton, button, points[i]);
+            f->SendMouse(QEvent::MouseMove, Qt::NoButton, button, points[i]);
         }
-        Send(QEvent::MouseButtonRelease, button, Qt::NoButton, points.back());
+        f->SendMouse(QEvent::MouseButtonRelease, button, Qt::NoButton, points.back());
     }
 
     void Open(const Bitmap& picture) { f->Open(WritePicture(f->dir, "edit.bmp", picture)); }
@@ -86,10 +81,10 @@ class EditingTest : public QObject {
 
     void theEditedMarkAppearsWhenTheButtonIsReleased() {
         Open(Bitmap(60, 40));
-        Send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {5, 5});
-        Send(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {6, 6});
+        f->SendMouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {5, 5});
+        f->SendMouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {6, 6});
         QCOMPARE(f->frame->FilePanel->text(), QStringLiteral("Untitled.dvl"));
-        Send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {6, 6});
+        f->SendMouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {6, 6});
         QCOMPARE(f->frame->FilePanel->text(), QStringLiteral("Untitled.dvl*"));
     }
 

@@ -123,6 +123,18 @@ inline Bitmap GradientPicture(int width, int height) {
     return picture;
 }
 
+inline QByteArray Bytes(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+inline void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(bytes);
+}
+
 inline QString WritePicture(const QTemporaryDir& dir, const QString& name, const Bitmap& picture) {
     const QString path = dir.filePath(name);
     WriteBmpFile(path.toStdString(), picture);
@@ -131,7 +143,11 @@ inline QString WritePicture(const QTemporaryDir& dir, const QString& name, const
 
 } // namespace dravolin
 
+#include "view/PictureView.h"
+
 #include <QAction>
+#include <QFile>
+#include <QMouseEvent>
 #include <QTest>
 
 namespace dravolin {
@@ -165,6 +181,19 @@ struct FrameFixture {
     void TriggerFromEventLoop(QAction* action) {
         QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
         QCoreApplication::processEvents();
+    }
+
+    // A mouse event on the picture, in its own coordinates.
+    void SendMouse(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, QPoint at) {
+        PictureView* picture = frame->ZoomedImage;
+        QMouseEvent event(type, at, picture->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(picture, &event);
+    }
+
+    // A left click on the picture: one application of the brush, and its end.
+    void Stroke(int x, int y) {
+        SendMouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {x, y});
+        SendMouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {x, y});
     }
 
     std::vector<QString> MessageTexts() const {

@@ -27,15 +27,6 @@ class OutputTest : public QObject {
   private:
     std::unique_ptr<FrameFixture> f;
 
-    void Click(int x, int y) {
-        const QPoint at(x, y);
-        QMouseEvent press(QEvent::MouseButtonPress, at, f->frame->ZoomedImage->mapToGlobal(at),
-                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(f->frame->ZoomedImage, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, f->frame->ZoomedImage->mapToGlobal(at),
-                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(f->frame->ZoomedImage, &release);
-    }
 
   private slots:
     void init() {
@@ -53,7 +44,7 @@ class OutputTest : public QObject {
         // A lying OutLine, 40 × 30, with its four corners drawn: the printed corners mark where it went.
         f->Open(WritePicture(f->dir, "print.bmp", Bitmap(40, 30)));
         for (const QPoint corner : {QPoint(0, 0), QPoint(39, 0), QPoint(0, 29), QPoint(39, 29)}) {
-            Click(corner.x(), corner.y());
+            f->Stroke(corner.x(), corner.y());
         }
         f->seams->printerOutput = f->dir.filePath("page.pdf");
         f->TriggerFromEventLoop(f->frame->FilePrintOutLine);
@@ -100,8 +91,8 @@ class OutputTest : public QObject {
 
     void exportsTheOutLineAsItIs() {
         f->Open(WritePicture(f->dir, "five.bmp", Bitmap(5, 3)));
-        Click(0, 0);
-        Click(4, 2);
+        f->Stroke(0, 0);
+        f->Stroke(4, 2);
         const QString path = f->dir.filePath("five-outline.bmp");
         f->seams->paths.push_back(path);
         f->frame->FileSaveBMP->trigger();
