@@ -27,6 +27,9 @@ class QToolButton;
 
 namespace dravolin {
 
+// The name of a project that has no file yet: saving it asks for a name.
+inline const QString kUntitledProject = QStringLiteral("Untitled.dvl");
+
 class HelpViewer;
 class PictureView;
 class TAboutBox;

@@ -14,12 +14,6 @@
 
 namespace dravolin {
 
-namespace {
-
-const QString kUntitled = QStringLiteral("Untitled.dvl");
-
-} // namespace
-
 TApplicationFrame::TApplicationFrame(std::shared_ptr<FrameSeams> seams,
                                      const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent), seams_(std::move(seams)) {
@@ -60,7 +54,7 @@ TApplicationFrame::TApplicationFrame(std::shared_ptr<FrameSeams> seams,
     ViewSelectImageAlone->setChecked(false);
     ViewSelectOutLineAlone->setChecked(false);
     ViewSelectImageWithOutLine->setChecked(true);
-    outLineFileName = kUntitled;
+    outLineFileName = kUntitledProject;
     fineBrushRadius = 0;
     mediumBrushRadius = 2;
     coarseBrushRadius = 4;
@@ -124,7 +118,7 @@ void TApplicationFrame::FileNewOutLineExecute(QObject*) {
     ResetEditStates();
     RedrawView();
     SetSensitivity(1);
-    outLineFileName = kUntitled;
+    outLineFileName = kUntitledProject;
     ShowFileName();
 }
 

@@ -8,12 +8,6 @@
 
 namespace dravolin {
 
-namespace {
-
-const QString kUntitled = QStringLiteral("Untitled.dvl");
-
-} // namespace
-
 void TApplicationFrame::FileOpenImageExecute(QObject*) {
     const QString path = seams_->AskFileName(*OpenImageDialog);
     if (path.isEmpty()) {
@@ -51,7 +45,7 @@ void TApplicationFrame::FileOpenOutLineExecute(QObject*) {
 }
 
 void TApplicationFrame::FileSaveOutLineExecute(QObject* Sender) {
-    if (outLineFileName == kUntitled || Sender == nullptr) {
+    if (outLineFileName == kUntitledProject || Sender == nullptr) {
         const QString path = seams_->AskFileName(*FileSaveOutLineAsDialog);
         if (!path.isEmpty()) {
             outLineFileName = path;
@@ -68,7 +62,7 @@ void TApplicationFrame::FileSaveOutLineAsExecute(QObject*) { FileSaveOutLineExec
 void TApplicationFrame::WriteOutLineFile() {
     if (!imageLoaded) {
         ShowNotice(tr("No information to save!"));
-        outLineFileName = kUntitled;
+        outLineFileName = kUntitledProject;
         ShowFileName();
         return;
     }
