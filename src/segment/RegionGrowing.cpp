@@ -2,6 +2,7 @@
 
 #include "segment/NeighbourDistances.h"
 
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -43,37 +44,62 @@ class PixelForest {
     RichPixel* pixels_;
 };
 
-// Joins every pixel of row y with its similar earlier neighbours. A join is skipped when the
-// neighbour is already known to be in the pixel's tree through an edge scanned before (for
-// example the upper neighbour, when the pixel joined the upper-left one and those two are
-// similar), which spares most root searches inside smooth regions.
+// Which upper neighbours a pixel must still join, from what is known without any root search:
+// its own similar neighbours (bits 0–3, SimilarNeighbour), whether its left neighbour is similar
+// to the upper-left and to the upper one (bits 4, 5), and whether the upper neighbour is similar
+// to the upper-left one and the upper-right one to the upper one (bits 6, 7). A neighbour already
+// in the pixel's tree through an edge scanned before needs no join; in smooth regions that is
+// nearly every neighbour, so most pixels need no root search at all.
+constexpr std::array<uint8_t, 256> MakeJoinTable() {
+    std::array<uint8_t, 256> table{};
+    for (int key = 0; key < 256; ++key) {
+        const bool left = key & kLeft;
+        bool upLeftJoined = left && (key & 16);
+        bool upJoined = left && (key & 32);
+        uint8_t joins = 0;
+        if ((key & kUpLeft) && !upLeftJoined) {
+            joins |= kUpLeft;
+            upLeftJoined = true;
+        }
+        upJoined = upJoined || (upLeftJoined && (key & 64));
+        if ((key & kUp) && !upJoined) {
+            joins |= kUp;
+            upJoined = true;
+        }
+        if ((key & kUpRight) && !(upJoined && (key & 128))) {
+            joins |= kUpRight;
+        }
+        table[key] = joins;
+    }
+    return table;
+}
+
+constexpr std::array<uint8_t, 256> kJoinTable = MakeJoinTable();
+
+// Joins every pixel of row y with its similar earlier neighbours. `flags` and `above` are the
+// SimilarNeighbour bits of this row and the row above, each with a zero entry before column 0
+// and after the last column.
 void LinkRow(PixelForest& forest, int32_t y, int32_t width, const uint8_t* flags,
              const uint8_t* above) {
     int32_t leftRoot = kNoGroup; // the left neighbour's root; nothing has moved it since
     for (int32_t x = 0; x < width; ++x) {
         const int32_t i = y * width + x;
-        const int32_t up = i - width;
         const uint8_t f = flags[x];
+        const uint8_t key = static_cast<uint8_t>(f | ((flags[x - 1] >> 2) & 3) << 4 |
+                                                 (above[x] & kLeft) << 6 | (above[x + 1] & kLeft) << 7);
+        int32_t root = (f & kLeft) ? leftRoot : i;
         // Only earlier pixels are ever searched, so this pixel's parent is written once, last.
-        int32_t root = i;
-        bool upLeftJoined = false, upJoined = false;
-        if (f & kLeft) {
-            root = leftRoot;
-            upLeftJoined = flags[x - 1] & kUp;
-            upJoined = flags[x - 1] & kUpRight;
-        }
-        if ((f & kUpLeft) && !upLeftJoined) {
-            root = forest.Join(root, up - 1);
-            upLeftJoined = true;
-        }
-        upJoined = upJoined || (upLeftJoined && (above[x] & kLeft));
-        if ((f & kUp) && !upJoined) {
-            root = forest.Join(root, up);
-            upJoined = true;
-        }
-        const bool upRightJoined = upJoined && x + 1 < width && (above[x + 1] & kLeft);
-        if ((f & kUpRight) && !upRightJoined) {
-            root = forest.Join(root, up + 1);
+        if (const uint8_t joins = kJoinTable[key]; joins != 0) {
+            const int32_t up = i - width;
+            if (joins & kUpLeft) {
+                root = forest.Join(root, up - 1);
+            }
+            if (joins & kUp) {
+                root = forest.Join(root, up);
+            }
+            if (joins & kUpRight) {
+                root = forest.Join(root, up + 1);
+            }
         }
         forest.SetParent(i, root);
         leftRoot = root;
@@ -84,13 +110,14 @@ void LinkNeighbours(std::span<RichPixel> pixels, int32_t width, int32_t height,
                     int32_t joinThreshold) {
     PixelForest forest(pixels.data());
     ColourPlanes row(width), rowAbove(width);
-    std::vector<uint8_t> flags(width), flagsAbove(width);
+    // One zero entry on each side, so the neighbours of the first and last column need no test.
+    std::vector<uint8_t> flags(width + 2, 0), flagsAbove(width + 2, 0);
     for (int32_t y = 0; y < height; ++y) {
         std::swap(row, rowAbove);
         std::swap(flags, flagsAbove);
         row.Load(pixels.data() + static_cast<std::size_t>(y) * width, width);
-        MarkSimilarNeighbours(row, y > 0 ? &rowAbove : nullptr, width, joinThreshold, flags.data());
-        LinkRow(forest, y, width, flags.data(), flagsAbove.data());
+        MarkSimilarNeighbours(row, y > 0 ? &rowAbove : nullptr, width, joinThreshold, flags.data() + 1);
+        LinkRow(forest, y, width, flags.data() + 1, flagsAbove.data() + 1);
     }
 }
 
