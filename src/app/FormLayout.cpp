@@ -24,7 +24,7 @@ QIcon ImageListIcon(int index) {
     return QIcon(QStringLiteral(":/icons/%1.svg").arg(index, 2, 10, QLatin1Char('0')));
 }
 
-struct ActionSpec {
+struct ActionEntry {
     QAction* TApplicationFrame::*field;
     const char* name;
     const char* category;
@@ -34,7 +34,7 @@ struct ActionSpec {
 };
 
 // In the order of the action list.
-const ActionSpec kActions[] = {
+const ActionEntry kActions[] = {
     {&TApplicationFrame::EditMoreAutoOutLine, "EditMoreAutoOutLine", "Edit", "More AutoOutLine", "Increase Automatic OutLine", 24},
     {&TApplicationFrame::FileOpenImage, "FileOpenImage", "File", "Open &Image", "Get image from file", 0},
     {&TApplicationFrame::EditLessAutoOutLine, "EditLessAutoOutLine", "Edit", "Less AutoOutLine", "Decrease Automatic OutLine", 17},
@@ -95,18 +95,18 @@ QFileDialog* MakeDialog(QWidget* parent, const char* name, QFileDialog::AcceptMo
 } // namespace
 
 void TApplicationFrame::createActions() {
-    for (const ActionSpec& spec : kActions) {
-        auto* action = new QAction(tr(spec.caption), this);
-        action->setObjectName(QLatin1String(spec.name));
-        action->setProperty("category", QLatin1String(spec.category));
-        if (*spec.hint != '\0') {
-            action->setToolTip(tr(spec.hint));
+    for (const ActionEntry& entry : kActions) {
+        auto* action = new QAction(tr(entry.caption), this);
+        action->setObjectName(QLatin1String(entry.name));
+        action->setProperty("category", QLatin1String(entry.category));
+        if (*entry.hint != '\0') {
+            action->setToolTip(tr(entry.hint));
             action->setStatusTip({});
         }
-        if (spec.image >= 0) {
-            action->setIcon(ImageListIcon(spec.image));
+        if (entry.image >= 0) {
+            action->setIcon(ImageListIcon(entry.image));
         }
-        this->*spec.field = action;
+        this->*entry.field = action;
     }
     auto* viewGroup = new QActionGroup(this);
     for (QAction* action : {ViewSelectImageAlone, ViewSelectImageWithOutLine, ViewSelectOutLineAlone}) {
