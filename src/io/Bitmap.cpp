@@ -5,24 +5,41 @@
 
 namespace dravolin {
 
-namespace {
+Bitmap::Bitmap(int32_t width, int32_t height, Unfilled)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), stride_(StrideFor(width_)),
+      // Default-initialised on purpose: the pages stay untouched until they are written.
+      data_(new uint8_t[stride_ * static_cast<std::size_t>(height_)]) {}
 
-void WhitenRow(uint8_t* row, int32_t width) {
-    std::memset(row, 255, static_cast<std::size_t>(width) * 3);
+Bitmap::Bitmap(int32_t width, int32_t height) : Bitmap(width, height, Unfilled{}) {
+    FillWhite();
 }
 
-} // namespace
+Bitmap Bitmap::ToBeFilled(int32_t width, int32_t height) {
+    return Bitmap(width, height, Unfilled{});
+}
 
-Bitmap::Bitmap(int32_t width, int32_t height)
-    : width_(std::max(width, 0)), height_(std::max(height, 0)), stride_(StrideFor(width_)),
-      data_(stride_ * static_cast<std::size_t>(height_), 255) {
-    const std::size_t rowBytes = static_cast<std::size_t>(width_) * 3;
-    if (rowBytes == stride_) {
-        return;
+Bitmap::Bitmap(const Bitmap& other) : Bitmap(other.width_, other.height_, Unfilled{}) {
+    std::memcpy(data_.get(), other.data_.get(), ByteCount());
+}
+
+Bitmap& Bitmap::operator=(const Bitmap& other) {
+    if (this != &other) {
+        *this = Bitmap(other);
     }
-    for (int32_t y = 0; y < height_; ++y) {
-        std::memset(ScanLine(y) + rowBytes, 0, stride_ - rowBytes);
+    return *this;
+}
+
+bool operator==(const Bitmap& a, const Bitmap& b) {
+    if (a.width_ != b.width_ || a.height_ != b.height_) {
+        return false;
     }
+    const std::size_t rowBytes = static_cast<std::size_t>(a.width_) * 3;
+    for (int32_t y = 0; y < a.height_; ++y) {
+        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), rowBytes) != 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void Bitmap::Resize(int32_t width, int32_t height) {
@@ -39,9 +56,8 @@ void Bitmap::Resize(int32_t width, int32_t height) {
 }
 
 void Bitmap::FillWhite() {
-    for (int32_t y = 0; y < height_; ++y) {
-        WhitenRow(ScanLine(y), width_);
-    }
+    // Whole rows, padding included: one straight pass.
+    std::memset(data_.get(), 255, ByteCount());
 }
 
 void MakeWhiteBitmap(BitmapSlot& slot, int32_t width, int32_t height) {

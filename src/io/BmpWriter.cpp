@@ -41,9 +41,13 @@ std::array<uint8_t, kHeaderSize> BmpHeader(const Bitmap& bitmap) {
 bool WriteBmp(std::FILE* file, const Bitmap& bitmap) {
     const auto header = BmpHeader(bitmap);
     bool ok = std::fwrite(header.data(), 1, header.size(), file) == header.size();
-    // The bitmap's rows already have the BMP layout, padding included.
+    // The bitmap's rows already have the BMP layout; only the padding is written as zeros.
+    const std::size_t rowBytes = static_cast<std::size_t>(bitmap.Width()) * 3;
+    const std::size_t padding = bitmap.Stride() - rowBytes;
+    const uint8_t zeros[3] = {0, 0, 0};
     for (int32_t y = bitmap.Height() - 1; y >= 0 && ok; --y) {
-        ok = std::fwrite(bitmap.ScanLine(y), 1, bitmap.Stride(), file) == bitmap.Stride();
+        ok = std::fwrite(bitmap.ScanLine(y), 1, rowBytes, file) == rowBytes &&
+             std::fwrite(zeros, 1, padding, file) == padding;
     }
     return ok;
 }

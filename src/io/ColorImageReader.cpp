@@ -100,7 +100,7 @@ void CheckHeader(const std::string& path, const BmpHeader& header, int64_t fileS
 
 Bitmap ToBitmap(const QImage& decoded) {
     const QImage image = decoded.convertToFormat(QImage::Format_BGR888);
-    Bitmap bitmap(image.width(), image.height());
+    Bitmap bitmap = Bitmap::ToBeFilled(image.width(), image.height());
     const auto rowBytes = static_cast<std::size_t>(image.width()) * 3;
     for (int y = 0; y < image.height(); ++y) {
         std::memcpy(bitmap.ScanLine(y), image.constScanLine(y), rowBytes);

@@ -91,8 +91,10 @@ bool Decode(JpegDecoding& d) {
         d.tooLarge = true;
         return false;
     }
-    d.image.emplace(static_cast<int32_t>(d.info.output_width),
-                    static_cast<int32_t>(d.info.output_height));
+    // Not whitened first: rows are only touched as they are decoded, so a file that fails
+    // early has cost little even when its header promised a huge picture.
+    d.image.emplace(Bitmap::ToBeFilled(static_cast<int32_t>(d.info.output_width),
+                                       static_cast<int32_t>(d.info.output_height)));
     jpeg_start_decompress(&d.info);
     ReadRows(d);
     jpeg_finish_decompress(&d.info);
