@@ -56,6 +56,21 @@ class Bytes {
     std::size_t at_ = 0;
 };
 
+// Whether any start-of-frame marker in the input announces more than `pixels` pixels.
+bool JpegClaimsMoreThan(const uint8_t* data, std::size_t size, uint64_t pixels) {
+    for (std::size_t i = 0; i + 8 < size; ++i) {
+        if (data[i] == 0xFF && data[i + 1] >= 0xC0 && data[i + 1] <= 0xCF && data[i + 1] != 0xC4 &&
+            data[i + 1] != 0xC8 && data[i + 1] != 0xCC) {
+            const uint64_t height = uint64_t{data[i + 5]} << 8 | data[i + 6];
+            const uint64_t width = uint64_t{data[i + 7]} << 8 | data[i + 8];
+            if (width * height > pixels) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 void ProjectFile(const uint8_t* data, std::size_t size) {
@@ -82,6 +97,11 @@ void ProjectFile(const uint8_t* data, std::size_t size) {
 }
 
 void JpegImage(const uint8_t* data, std::size_t size) {
+    // Large pictures are the unit tests' business; here they would only slow the search down
+    // (the decoder allocates and clears whole-picture buffers for progressive files).
+    if (JpegClaimsMoreThan(data, size, 4'000'000)) {
+        return;
+    }
     const MemoryFile file(data, size);
     try {
         const Bitmap image = ReadJpegFile(file.Path());
