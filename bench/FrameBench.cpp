@@ -1,6 +1,7 @@
 // How interactive the window stays on a large photograph: opening a 12-megapixel JPEG up to the
 // first painted picture, and one full redraw at 100 % and at 400 %. Runs offscreen.
 
+#include "../tests/engine/ImageFiles.h"
 #include "../tests/gui/FrameTestSupport.h"
 #include "PhotoLikeImage.h"
 #include "view/PictureView.h"
@@ -11,7 +12,6 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <jpeglib.h>
 
 namespace dravolin::bench {
 namespace {
@@ -23,32 +23,11 @@ QTemporaryDir& Folder() {
 
 // A photo-like JPEG, written once per size.
 QString PhotoJpeg(int width, int height) {
-        const QString file = Folder().filePath(QStringLiteral("photo%1x%2.jpg").arg(width).arg(height));
-        if (QFile::exists(file)) {
-            return file;
-        }
-        const Bitmap photo = MakePhotoLikeImage(width, height);
-        jpeg_compress_struct info{};
-        jpeg_error_mgr errors{};
-        info.err = jpeg_std_error(&errors);
-        jpeg_create_compress(&info);
-        std::FILE* out = std::fopen(file.toLocal8Bit().constData(), "wb");
-        jpeg_stdio_dest(&info, out);
-        info.image_width = width;
-        info.image_height = height;
-        info.input_components = 3;
-        info.in_color_space = JCS_EXT_BGR;
-        jpeg_set_defaults(&info);
-        jpeg_set_quality(&info, 90, TRUE);
-        jpeg_start_compress(&info, TRUE);
-        while (info.next_scanline < info.image_height) {
-            JSAMPROW row = const_cast<uint8_t*>(photo.ScanLine(static_cast<int32_t>(info.next_scanline)));
-            jpeg_write_scanlines(&info, &row, 1);
-        }
-        jpeg_finish_compress(&info);
-        jpeg_destroy_compress(&info);
-        std::fclose(out);
-        return file;
+    const QString file = Folder().filePath(QStringLiteral("photo%1x%2.jpg").arg(width).arg(height));
+    if (!QFile::exists(file)) {
+        testing::WriteJpeg(file.toStdString(), MakePhotoLikeImage(width, height), {.quality = 90});
+    }
+    return file;
 }
 
 QString TwelveMegapixelJpeg() { return PhotoJpeg(4000, 3000); }

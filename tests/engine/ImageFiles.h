@@ -4,6 +4,7 @@
 // Windows bitmaps byte by byte so that every header form can be made.
 
 #include "TempDir.h"
+#include "io/Bitmap.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -14,9 +15,18 @@
 
 namespace dravolin::testing {
 
-// `samples` holds width × height × components bytes in the given colour space.
+// How a JPEG is encoded: the colour space stored in the file (JCS_UNKNOWN: the encoder's choice
+// for the input), progressive scans, quality.
+struct JpegEncoding {
+    J_COLOR_SPACE stored = JCS_UNKNOWN;
+    bool progressive = false;
+    int quality = 100;
+};
+
+// `samples` holds width × height × components bytes in the colour space `space`.
 inline void WriteJpeg(const std::string& path, int width, int height, J_COLOR_SPACE space,
-                      int components, const std::vector<uint8_t>& samples) {
+                      int components, const std::vector<uint8_t>& samples,
+                      JpegEncoding encoding = {}) {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors);
@@ -28,15 +38,32 @@ inline void WriteJpeg(const std::string& path, int width, int height, J_COLOR_SP
     info.input_components = components;
     info.in_color_space = space;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
+    if (encoding.stored != JCS_UNKNOWN) {
+        jpeg_set_colorspace(&info, encoding.stored);
+    }
+    if (encoding.progressive) {
+        jpeg_simple_progression(&info);
+    }
+    jpeg_set_quality(&info, encoding.quality, TRUE);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        auto* row = const_cast<JSAMPLE*>(samples.data() + info.next_scanline * width * components);
+        auto* row = const_cast<JSAMPLE*>(samples.data() +
+                                         std::size_t{info.next_scanline} * width * components);
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
     std::fclose(file);
+}
+
+// A bitmap's pixels as a JPEG (the samples in blue, green, red order).
+inline void WriteJpeg(const std::string& path, const Bitmap& picture, JpegEncoding encoding = {}) {
+    std::vector<uint8_t> samples;
+    samples.reserve(std::size_t{3} * picture.Width() * picture.Height());
+    for (int32_t y = 0; y < picture.Height(); ++y) {
+        samples.insert(samples.end(), picture.ScanLine(y), picture.ScanLine(y) + 3 * picture.Width());
+    }
+    WriteJpeg(path, picture.Width(), picture.Height(), JCS_EXT_BGR, 3, samples, encoding);
 }
 
 // A picture of one colour per half: the left half `left`, the right half `right` (R, G, B).

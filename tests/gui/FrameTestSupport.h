@@ -167,7 +167,9 @@ struct FrameFixture {
         frame = std::make_unique<TApplicationFrame>(seams, arguments);
         frame->resize(640, 480);
         frame->show();
-        QTest::qWaitForWindowExposed(frame.get());
+        if (!QTest::qWaitForWindowExposed(frame.get())) {
+            qWarning("the main window was not shown");
+        }
     }
 
     FrameInspector State() const { return FrameInspector(*frame); }
