@@ -139,6 +139,19 @@ std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, std::size_t size) {
     return bytes;
 }
 
+// Cut halfway into the entropy-coded data after the start-of-scan header, where libjpeg only warns
+// and would fill the rest of the picture with grey.
+std::vector<uint8_t> CutInsideTheScan(std::vector<uint8_t> jpeg) {
+    for (std::size_t i = 0; i + 3 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) {
+            const std::size_t data = i + 2 + (std::size_t{jpeg[i + 2]} << 8 | jpeg[i + 3]);
+            jpeg.resize(data + (jpeg.size() - data) / 2);
+            return jpeg;
+        }
+    }
+    return {};
+}
+
 class BadImages : public ::testing::TestWithParam<BadImage> {};
 
 TEST_P(BadImages, AreRefusedWithAMessageNamingTheFile) {
@@ -162,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadImage{"TextNamedJpeg", "t.jpg", {'h', 'e', 'l', 'l', 'o', '\n'}},
         BadImage{"TextNamedBmp", "t.bmp", {'h', 'e', 'l', 'l', 'o', '\n'}},
         BadImage{"JpegCutInItsHeader", "h.jpg", Cut(ValidJpeg(), 120)},
-        BadImage{"JpegCutInItsData", "d.jpg", Cut(ValidJpeg(), ValidJpeg().size() - 200)},
+        BadImage{"JpegCutInItsData", "d.jpg", CutInsideTheScan(ValidJpeg())},
         BadImage{"JpegNamedJpegGoesToTheBitmapReader", "p.jpeg", ValidJpeg()},
         BadImage{"BmpCutShort", "s.bmp", Cut(BmpBytes({4, 4, 24, 0, {}, std::vector<uint8_t>(48, 7)}), 80)},
         BadImage{"BmpOfTenGigapixels", "g.bmp", BmpBytes({100000, 100000, 24, 0, {}, {}})},

@@ -43,6 +43,9 @@ INSTANTIATE_TEST_SUITE_P(
                           "00000000", "00000000"},
                          {"........", "........", "..#####.", ".##..##.", ".##..##.", ".##..##.",
                           ".######.", "........"}},
+        // Each of these pixels differs from one earlier neighbour only.
+        RenderingExample{"OnlyTheUpperLeftDiffers", {"1000", "0000", "0000"}, {"....", ".#..", "...."}},
+        RenderingExample{"OnlyTheUpperRightDiffers", {"0001", "0000", "0000"}, {"....", "..#.", "...."}},
         RenderingExample{"ThreeByThreeOnlyCentre", {"000", "010", "000"}, {"...", ".#.", "..."}},
         RenderingExample{"TooNarrow", {"01", "10", "01"}, {"..", "..", ".."}}),
     [](const auto& info) { return std::string(info.param.name); });

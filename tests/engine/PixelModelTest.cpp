@@ -120,6 +120,7 @@ TEST(MaxColorDistance, MeasuresEveryTouchingPairOnce) {
         {{"AAA", "AAA"}, 0},
         {{"AAC", "CAA"}, 100},        // diagonal and side by side
         {{"CA", "AD"}, 109},          // only the diagonal pair C–D (100 + 9) is the largest
+        {{"AAC", "ADA"}, 109},        // only the inner up-right pair D–C; the edge pair A–C is 100
         {{"A", "D", "A"}, 9},         // a column
         {{"AC", "AA", "AD"}, 100},
     };

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace dravolin {
 namespace {
@@ -53,6 +57,37 @@ TEST(ProjectFile, ATwoByTwoImageIsFortyEightBytesInTheStoredLayout) {
     expected.insert(expected.end(), records, records + 32);
     PutWord(expected, 63);
     EXPECT_EQ(bytes, expected);
+}
+
+TEST(ProjectFile, EachFieldStandsAtItsOwnOffset) {
+    TempDir dir;
+    // Three wide, two high: width and height cannot trade places unnoticed.
+    std::vector<RichPixel> pixels(6);
+    for (int32_t i = 0; i < 6; ++i) {
+        pixels[i].group = 0x01020300 + i;
+        pixels[i].editState = static_cast<uint8_t>(i % 3);
+        pixels[i].blue = static_cast<uint8_t>(0xB0 + i);
+        pixels[i].green = static_cast<uint8_t>(0xC0 + i);
+        pixels[i].red = static_cast<uint8_t>(0xD0 + i);
+    }
+    ASSERT_EQ(WriteProjectFile(dir.File("p.dvl"), 0x11, 3, 2, pixels, 0x2A),
+              ProjectWriteStatus::Written);
+
+    std::vector<uint8_t> golden = {0x11, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0};
+    for (uint8_t i = 0; i < 6; ++i) {
+        // group (little-endian), edit state, blue, green, red
+        golden.insert(golden.end(), {static_cast<uint8_t>(i), 0x03, 0x02, 0x01,
+                                     static_cast<uint8_t>(i % 3), static_cast<uint8_t>(0xB0 + i),
+                                     static_cast<uint8_t>(0xC0 + i), static_cast<uint8_t>(0xD0 + i)});
+    }
+    golden.insert(golden.end(), {0x2A, 0, 0, 0});
+    EXPECT_EQ(ReadBytes(dir.File("p.dvl")), golden);
+
+    const ProjectReadResult read = ReadProjectFile(dir.File("p.dvl"));
+    ASSERT_EQ(read.status, ProjectReadStatus::Read);
+    EXPECT_EQ(read.project.width, 3);
+    EXPECT_EQ(read.project.height, 2);
+    EXPECT_EQ(read.project.pixels, pixels);
 }
 
 TEST(ProjectFile, ReadsBackWhatWasWritten) {
@@ -117,6 +152,43 @@ INSTANTIATE_TEST_SUITE_P(
         BadProject{"OneByMaxInt", ProjectBytes(1, 1, 0x7fffffff, 0, 50)},
         BadProject{"ClaimsMoreThanTheFileHolds", ProjectBytes(1, 1000, 1000, 64, 50)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define DRAVOLIN_ADDRESS_SPACE_IS_RESERVED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define DRAVOLIN_ADDRESS_SPACE_IS_RESERVED 1
+#endif
+#endif
+
+// The process's address space in bytes, from /proc/self/statm.
+std::size_t AddressSpaceInUse() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+TEST(ProjectFile, AShortFileClaimingAHugePictureAllocatesNothingForIt) {
+#ifdef DRAVOLIN_ADDRESS_SPACE_IS_RESERVED
+    GTEST_SKIP() << "sanitizers reserve the address space an allocation limit would measure";
+#else
+    TempDir dir;
+    // 16 bytes that claim 256 million records: 2 GB.
+    WriteBytes(dir.File("huge.dvl"), ProjectBytes(1, 16000, 16000, 0, 50));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto readUnderALimit = [&dir] {
+        rlimit limit{};
+        limit.rlim_cur = AddressSpaceInUse() + (std::size_t{256} << 20);
+        limit.rlim_max = RLIM_INFINITY;
+        ::setrlimit(RLIMIT_AS, &limit);
+        const bool refused =
+            ReadProjectFile(dir.File("huge.dvl")).status == ProjectReadStatus::ReadFailed;
+        std::_Exit(refused ? 0 : 1);
+    };
+    EXPECT_EXIT(readUnderALimit(), ::testing::ExitedWithCode(0), "");
+#endif
+}
 
 TEST(ProjectFile, AMissingFileOrAFolderCannotBeOpened) {
     TempDir dir;

@@ -124,6 +124,11 @@ TEST(ScrollBarLayout, PageSizeIsTheRangeScaledByTheVisibleShare) {
     EXPECT_EQ(bar.largeChange, 75);
     EXPECT_EQ(bar.position, 45);
 
+    // 300 × 700 ÷ 999 is 210.2, but 299 × 700 ÷ 999 only 209.5: the range counts both ends.
+    input.area = {317, 700};
+    input.scaledHeight = 999;
+    EXPECT_EQ(ArrangeScrollBars(input).vertical.pageSize, 210);
+
     input.area = {317, 9};
     input.scaledHeight = 100000;
     const ScrollBarPlacement thin = ArrangeScrollBars(input).vertical;

@@ -143,7 +143,8 @@ class DocumentTest : public QObject {
             int sensitivity;
         };
         for (const Typed& t : {Typed{"7a", "7", 7}, Typed{"x", "1", 1}, Typed{"0", "1", 1},
-                               Typed{"250", "100", 100}}) {
+                               Typed{"250", "100", 100}, Typed{"9", "9", 9}, Typed{"99", "99", 99},
+                               Typed{"19", "19", 19}}) {
             box->clear();
             QTest::keyClicks(box, QString::fromLatin1(t.text));
             QCOMPARE(box->text(), QString::fromLatin1(t.shown));

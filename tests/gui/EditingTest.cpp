@@ -161,6 +161,30 @@ class EditingTest : public QObject {
         QVERIFY(Black(x, y));
     }
 
+    void aClickAt200PercentBlackensWholeMagnifiedPixels() {
+        Open(Bitmap(120, 90));
+        f->frame->ZoomZoomIn->trigger();
+        QCOMPARE(f->frame->ZoomPanel->text(), QStringLiteral("Zoom: 200%"));
+        const int radius = f->State().brushRadius();
+        const int originX = f->State().viewOriginX();
+        const int originY = f->State().viewOriginY();
+        Drag(Qt::LeftButton, {{41, 23}}); // image pixel (origin + 20, origin + 11)
+
+        // Every screen pixel of every brushed image pixel is black on screen, the right and
+        // bottom halves of the last column and row included.
+        const Bitmap& view = *f->State().viewImage();
+        for (int y = 11 - radius; y <= 11 + radius; ++y) {
+            for (int x = 20 - radius; x <= 20 + radius; ++x) {
+                QVERIFY(Black(originX + x, originY + y));
+                for (int s = 0; s < 4; ++s) {
+                    const int sx = 2 * x + s % 2;
+                    const int sy = 2 * y + s / 2;
+                    QVERIFY2(view.ScanLine(sy)[3 * sx] == 0, qPrintable(QStringLiteral("%1,%2").arg(sx).arg(sy)));
+                }
+            }
+        }
+    }
+
     void withoutAnImageTheBrushSaysSo() {
         Drag(Qt::LeftButton, {{5, 5}, {6, 6}});
         QCOMPARE(f->seams->messages.size(), std::size_t(2));

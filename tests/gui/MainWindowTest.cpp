@@ -249,6 +249,8 @@ class MainWindowTest : public QObject {
         QCOMPARE(f->frame->ZoomPanel->text(), QStringLiteral("Zoom: 33%"));
         f->frame->HorzScrollBar->setValue(5);
         QCOMPARE(State().viewOriginX(), 15);
+        f->frame->HorzScrollBar->setValue(7); // sets the origin, not adds to it
+        QCOMPARE(State().viewOriginX(), 21);
     }
 
     void aSmallerImagePullsTheOriginBack() {
@@ -277,6 +279,45 @@ class MainWindowTest : public QObject {
         QCOMPARE(f->frame->ZoomedImage->size(), QSize(50, 40));
         QCOMPARE(ViewPixel(3, 2)[0], uint8_t(6)); // every second column and row
         QCOMPARE(ViewPixel(3, 2)[1], uint8_t(4));
+    }
+
+    void zoomFromAScrolledViewKeepsItsMiddle() {
+        Start();
+        const QSize room = Available();
+        Open(WritePicture(f->dir, "scrolled.bmp", GradientPicture(room.width() + 400, room.height() + 400)));
+        f->frame->HorzScrollBar->setValue(100);
+        f->frame->VertScrollBar->setValue(200);
+        const int width = f->frame->ZoomedImage->width();
+        const int height = f->frame->ZoomedImage->height();
+        const int middleX = 100 + width / 2;
+        const int middleY = 200 + height / 2;
+
+        f->frame->ZoomZoomIn->trigger();
+
+        // At 200 % the middle of the same visible area shows the same image pixel.
+        QCOMPARE(State().viewOriginX(), middleX - width / 2 / 2);
+        QCOMPARE(State().viewOriginY(), middleY - height / 2 / 2);
+    }
+
+    void aSingleColourPictureKeepsTheLargestDistance() {
+        Start();
+        Open(WritePicture(f->dir, "gradient.bmp", GradientPicture(30, 20)));
+        const int gradient = State().maxColorDistance();
+        QVERIFY(gradient != 195075);
+
+        Bitmap grey(25, 15);
+        for (int y = 0; y < 15; ++y) {
+            std::memset(grey.ScanLine(y), 90, 3 * 25);
+        }
+        Open(WritePicture(f->dir, "grey.bmp", grey));
+        QCOMPARE(State().maxColorDistance(), gradient);
+        QCOMPARE(State().joinThreshold(), ComputeJoinThreshold(50, gradient));
+        QCOMPARE(State().pixGroupCount(), 1);
+
+        Bitmap blackAndWhite(2, 1);
+        std::memset(blackAndWhite.ScanLine(0), 0, 3);
+        Open(WritePicture(f->dir, "bw.bmp", blackAndWhite));
+        QCOMPARE(State().maxColorDistance(), 195075);
     }
 
     void aBadImageLeavesTheDocumentAsItWas() {
