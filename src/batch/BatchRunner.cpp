@@ -11,6 +11,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <utility>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -67,19 +70,35 @@ std::string WriteFailure(const std::string& image, const std::string& output, bo
 
 std::string WriteOutputs(const std::string& image, const OutLineWork& work,
                          const Outputs& outputs, bool overwrite) {
+    // Every output is written in full first and then all are named at once: a picture gets all
+    // its outputs or none, and the files that were there stay as they were.
+    std::vector<std::pair<std::string, std::function<bool(std::FILE*)>>> writes;
     if (!outputs.bmp.empty()) {
-        const AtomicWriteResult result = WriteBmpFile(outputs.bmp, *work.outLineImage, overwrite);
-        if (result != AtomicWriteResult::Written) {
-            return WriteFailure(image, outputs.bmp, result == AtomicWriteResult::TargetExists);
-        }
+        writes.emplace_back(outputs.bmp,
+                            [&](std::FILE* file) { return WriteBmp(file, *work.outLineImage); });
     }
     if (!outputs.project.empty()) {
-        const ProjectWriteStatus status = WriteProjectFile(
-            outputs.project, kProjectFileVersion, work.colorImage.Width(),
-            work.colorImage.Height(), work.richPixels, work.sensitivity, overwrite);
-        if (status != ProjectWriteStatus::Written) {
-            return WriteFailure(image, outputs.project, status == ProjectWriteStatus::TargetExists);
+        writes.emplace_back(outputs.project, [&](std::FILE* file) {
+            return WriteProject(file, kProjectFileVersion, work.colorImage.Width(),
+                                work.colorImage.Height(), work.richPixels, work.sensitivity);
+        });
+    }
+    std::vector<StagedFile> staged;
+    for (const auto& [path, write] : writes) {
+        StagedFile file;
+        if (StageFile(path, write, file) != AtomicWriteResult::Written) {
+            const std::string failure = WriteFailure(image, path, false);
+            DiscardStagedFiles(staged);
+            return failure;
         }
+        staged.push_back(file);
+    }
+    const AtomicWriteResult result = CommitStagedFiles(staged, overwrite);
+    if (result == AtomicWriteResult::TargetExists) {
+        return WriteFailure(image, ExistingOutput(outputs), true);
+    }
+    if (result != AtomicWriteResult::Written) {
+        return WriteFailure(image, outputs.bmp.empty() ? outputs.project : outputs.bmp, false);
     }
     return {};
 }
@@ -110,6 +129,21 @@ std::string ProcessImage(const std::string& image, const BatchOptions& options) 
         return error.what();
     } catch (const std::bad_alloc&) {
         return image + ": not enough memory to make its OutLine";
+    }
+}
+
+void CheckDistinctOutputs(const BatchOptions& options) {
+    std::map<std::string, std::string> writers;
+    for (const std::string& image : options.images) {
+        const std::filesystem::path stem = std::filesystem::path(image).stem();
+        const std::string output =
+            (std::filesystem::path(options.outputDir) / stem).lexically_normal().string();
+        const auto [at, added] = writers.emplace(output, image);
+        if (!added) {
+            const char* extension = options.writeBmp ? ".bmp" : ".dvl";
+            throw UsageError(at->second + " and " + image + " would both write " + output +
+                             extension);
+        }
     }
 }
 

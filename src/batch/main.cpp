@@ -12,6 +12,7 @@ int main(int argc, char* argv[]) {
     BatchOptions options;
     try {
         options = ParseBatchOptions(arguments, cores);
+        CheckDistinctOutputs(options);
     } catch (const UsageError& error) {
         std::cerr << "dravolin-batch: " << error.what() << "\n" << kBatchUsage;
         return 2;

@@ -1,6 +1,7 @@
 #include "io/AtomicFile.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,6 +25,26 @@ std::string NameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The file a chain of symbolic links ends at (which need not exist yet); empty, with errno set,
+// for a loop.
+std::string FollowLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return path;
+        }
+        std::vector<char> target(PATH_MAX);
+        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        if (length < 0) {
+            return {};
+        }
+        const std::string link(target.data(), static_cast<std::size_t>(length));
+        path = link.front() == '/' ? link : FolderOf(path) + "/" + link;
+    }
+    errno = ELOOP;
+    return {};
+}
+
 mode_t PermissionsFor(const std::string& path) {
     struct stat existing {};
     if (::stat(path.c_str(), &existing) == 0) {
@@ -38,33 +59,80 @@ mode_t PermissionsFor(const std::string& path) {
     return 0666 & ~mask;
 }
 
-// Moves the finished temporary file into place; without replacing, an existing target wins.
-bool MoveIntoPlace(const std::string& temporary, const std::string& path, bool replaceExisting,
-                   bool& targetExists) {
+// Whether the filesystem lacks a rename flag (or hard links): then the next way is tried.
+bool Unsupported(int error) {
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EPERM;
+}
+
+enum class Placement { New, Swapped, Replaced };
+
+// Gives the staged file its name. A replaced file is swapped with the temporary name where the
+// filesystem can, so that it can be put back.
+bool Place(const StagedFile& file, bool replaceExisting, Placement& placement, bool& targetExists) {
+    const char* temporary = file.temporary.c_str();
+    const char* target = file.target.c_str();
     targetExists = false;
-    if (replaceExisting) {
-        return std::rename(temporary.c_str(), path.c_str()) == 0;
-    }
-    // link() refuses to replace an existing name, which makes the no-clobber check atomic.
-    if (::link(temporary.c_str(), path.c_str()) != 0) {
+    placement = Placement::New;
+    if (!replaceExisting) {
+        // Atomic no-clobber: a rename that refuses an existing name, or else a hard link.
+        if (::renameat2(AT_FDCWD, temporary, AT_FDCWD, target, RENAME_NOREPLACE) == 0) {
+            return true;
+        }
+        if (errno != EEXIST && Unsupported(errno) && ::link(temporary, target) == 0) {
+            ::unlink(temporary);
+            return true;
+        }
         targetExists = errno == EEXIST;
         return false;
     }
-    ::unlink(temporary.c_str());
-    return true;
+    struct stat existing {};
+    if (::lstat(target, &existing) == 0) {
+        if (::renameat2(AT_FDCWD, temporary, AT_FDCWD, target, RENAME_EXCHANGE) == 0) {
+            placement = Placement::Swapped;
+            return true;
+        }
+        if (!Unsupported(errno)) {
+            return false;
+        }
+        placement = Placement::Replaced;
+    }
+    return std::rename(temporary, target) == 0;
+}
+
+void TakeBack(const StagedFile& file, Placement placement) {
+    switch (placement) {
+    case Placement::New:
+        ::unlink(file.target.c_str());
+        break;
+    case Placement::Swapped:
+        ::renameat2(AT_FDCWD, file.temporary.c_str(), AT_FDCWD, file.target.c_str(),
+                    RENAME_EXCHANGE);
+        break;
+    case Placement::Replaced:
+        break; // the old file is gone; nothing can bring it back
+    }
 }
 
 } // namespace
 
-AtomicWriteResult WriteFileAtomically(const std::string& path,
-                                      const std::function<bool(std::FILE*)>& write,
-                                      bool replaceExisting) {
-    struct stat target {};
-    if (::stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) {
-        errno = EISDIR; // a folder of that name can never be replaced by the file
+AtomicWriteResult StageFile(const std::string& path, const std::function<bool(std::FILE*)>& write,
+                            StagedFile& staged) {
+    const std::string target = FollowLinks(path);
+    if (target.empty()) {
         return AtomicWriteResult::CannotCreate;
     }
-    std::string pattern = FolderOf(path) + "/." + NameOf(path) + ".XXXXXX";
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode)) {
+            errno = EISDIR; // a folder of that name can never be replaced by the file
+            return AtomicWriteResult::CannotCreate;
+        }
+        // A read-only file stays read-only: renaming over it would bypass its permissions.
+        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+            return AtomicWriteResult::CannotCreate;
+        }
+    }
+    std::string pattern = FolderOf(target) + "/." + NameOf(target) + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int fd = ::mkstemp(name.data());
@@ -93,18 +161,56 @@ AtomicWriteResult WriteFileAtomically(const std::string& path,
     errno = 0;
     bool ok = step(write(file));
     ok = step(std::fflush(file) == 0) && ok;
-    const mode_t permissions = PermissionsFor(path);
-    ok = step(::fchmod(fd, permissions) == 0) && ok;
+    ok = step(::fchmod(fd, PermissionsFor(target)) == 0) && ok;
     ok = step(::fsync(fd) == 0) && ok;
     ok = step(std::fclose(file) == 0) && ok;
-    bool targetExists = false;
-    ok = ok && step(MoveIntoPlace(temporary, path, replaceExisting, targetExists));
     if (!ok) {
         ::unlink(temporary.c_str());
         errno = failure;
-        return targetExists ? AtomicWriteResult::TargetExists : AtomicWriteResult::WriteFailed;
+        return AtomicWriteResult::WriteFailed;
     }
+    staged = {target, temporary};
     return AtomicWriteResult::Written;
+}
+
+AtomicWriteResult CommitStagedFiles(std::vector<StagedFile>& files, bool replaceExisting) {
+    std::vector<Placement> placements;
+    bool targetExists = false;
+    for (const StagedFile& file : files) {
+        Placement placement{};
+        if (!Place(file, replaceExisting, placement, targetExists)) {
+            const int failure = errno;
+            for (std::size_t i = placements.size(); i-- > 0;) {
+                TakeBack(files[i], placements[i]);
+            }
+            DiscardStagedFiles(files);
+            errno = failure;
+            return targetExists ? AtomicWriteResult::TargetExists : AtomicWriteResult::WriteFailed;
+        }
+        placements.push_back(placement);
+    }
+    // What still lies under a temporary name is a replaced file's old contents.
+    DiscardStagedFiles(files);
+    return AtomicWriteResult::Written;
+}
+
+void DiscardStagedFiles(std::vector<StagedFile>& files) {
+    for (const StagedFile& file : files) {
+        ::unlink(file.temporary.c_str());
+    }
+    files.clear();
+}
+
+AtomicWriteResult WriteFileAtomically(const std::string& path,
+                                      const std::function<bool(std::FILE*)>& write,
+                                      bool replaceExisting) {
+    StagedFile staged;
+    const AtomicWriteResult result = StageFile(path, write, staged);
+    if (result != AtomicWriteResult::Written) {
+        return result;
+    }
+    std::vector<StagedFile> files{staged};
+    return CommitStagedFiles(files, replaceExisting);
 }
 
 } // namespace dravolin

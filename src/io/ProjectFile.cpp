@@ -4,6 +4,7 @@
 #include "io/ImageLimits.h"
 
 #include <bit>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <sys/stat.h>
@@ -64,17 +65,27 @@ ProjectReadResult ReadProjectFile(const std::string& path) {
     return result;
 }
 
+bool WriteProject(std::FILE* file, int32_t fileVersion, int32_t width, int32_t height,
+                  std::span<const RichPixel> pixels, int32_t sensitivity) {
+    // Every write is attempted; any short one fails the save.
+    bool ok = WriteWord(file, fileVersion);
+    ok = WriteWord(file, width) && ok;
+    ok = WriteWord(file, height) && ok;
+    ok = std::fwrite(pixels.data(), sizeof(RichPixel), pixels.size(), file) == pixels.size() && ok;
+    return WriteWord(file, sensitivity) && ok;
+}
+
 ProjectWriteStatus WriteProjectFile(const std::string& path, int32_t fileVersion, int32_t width,
                                     int32_t height, std::span<const RichPixel> pixels,
                                     int32_t sensitivity, bool replaceExisting) {
+    // A file whose records do not match its header could never be read back.
+    if (width < 1 || height < 1 ||
+        pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+        errno = EINVAL;
+        return ProjectWriteStatus::WriteFailed;
+    }
     const auto write = [&](std::FILE* file) {
-        // Every write is attempted; any short one fails the save.
-        bool ok = WriteWord(file, fileVersion);
-        ok = WriteWord(file, width) && ok;
-        ok = WriteWord(file, height) && ok;
-        ok = std::fwrite(pixels.data(), sizeof(RichPixel), pixels.size(), file) == pixels.size() &&
-             ok;
-        return WriteWord(file, sensitivity) && ok;
+        return WriteProject(file, fileVersion, width, height, pixels, sensitivity);
     };
     switch (WriteFileAtomically(path, write, replaceExisting)) {
     case AtomicWriteResult::Written:

@@ -3,6 +3,7 @@
 #include "segment/RichPixel.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
@@ -39,7 +40,12 @@ ProjectReadResult ReadProjectFile(const std::string& path);
 
 enum class ProjectWriteStatus { Written, CannotOpen, WriteFailed, TargetExists };
 
+// Writes a project's bytes to an open stream; false when a write came up short.
+bool WriteProject(std::FILE* file, int32_t fileVersion, int32_t width, int32_t height,
+                  std::span<const RichPixel> pixels, int32_t sensitivity);
+
 // Writes a project atomically (see WriteFileAtomically): a failed write leaves the old file whole.
+// Records whose count is not width × height are refused (WriteFailed) before anything is written.
 ProjectWriteStatus WriteProjectFile(const std::string& path, int32_t fileVersion, int32_t width,
                                     int32_t height, std::span<const RichPixel> pixels,
                                     int32_t sensitivity, bool replaceExisting = true);

@@ -64,12 +64,12 @@ TEST_F(BatchTool, BadFilesFailOneByOneAndTheOthersAreStillDone) {
     WriteBytes(in.File("cut.jpg"), std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + 100));
     std::vector<uint8_t> bmp = testing::BmpBytes({8, 8, 24, 0, {}, std::vector<uint8_t>(192, 9)});
     bmp.resize(100);
-    WriteBytes(in.File("cut.bmp"), bmp);
+    WriteBytes(in.File("short.bmp"), bmp);
     WriteBytes(in.File("renamed.jpeg"), jpeg);
     WriteBytes(in.File("huge.bmp"), testing::BmpBytes({100000, 100000, 24, 0, {}, {}}));
     WriteBytes(in.File("toomany.bmp"), testing::BmpBytes({16385, 16385, 1, 0, {}, {}}));
     std::filesystem::create_directory(in.File("folder.jpg"));
-    const std::vector<std::string> bad = {"empty.jpg", "text.jpg", "cut.jpg", "cut.bmp",
+    const std::vector<std::string> bad = {"empty.jpg", "text.jpg", "cut.jpg", "short.bmp",
                                           "renamed.jpeg", "huge.bmp", "toomany.bmp",
                                           "missing.jpg", "folder.jpg"};
     std::string arguments = "--dvl --jobs 2 --output-dir " + Quoted(OutDir());
