@@ -7,14 +7,14 @@
 namespace dravolin {
 
 std::function<void(const QString&)> DravolinApplication::showError = [](const QString& message) {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), message,
+    QMessageBox box(QMessageBox::Critical, kApplicationTitle, message,
                     QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 };
 
 DravolinApplication::DravolinApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("dravolin"));
-    setApplicationDisplayName(QStringLiteral("Dravolin!"));
+    // No display name: on X11 Qt would append it to every window's title ("Notice — Dravolin!").
     setApplicationVersion(QStringLiteral(DRAVOLIN_VERSION));
 }
 

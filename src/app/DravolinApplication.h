@@ -7,6 +7,9 @@
 
 namespace dravolin {
 
+// The title of the main window and of message boxes that have no title of their own.
+inline const QString kApplicationTitle = QStringLiteral("Dravolin!");
+
 // The application object. An exception that escapes a command never crosses Qt's event loop:
 // it is caught here and its message shown in an error box titled "Dravolin!", and the program
 // goes on, as with any other error the user can cause.

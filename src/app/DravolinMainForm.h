@@ -9,6 +9,8 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <exception>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -94,6 +96,7 @@ class TApplicationFrame : public QMainWindow {
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    QMenu* createPopupMenu() override; // none: the toolbar is fixed and cannot be hidden
 
   private:
     // --- form layout (src/app/FormLayout.cpp) ---
@@ -108,7 +111,21 @@ class TApplicationFrame : public QMainWindow {
                          const QString& caption = {}, bool followsCheck = true);
 
     // --- lifecycle (src/app/Lifecycle.cpp) ---
-    void QuerySaveEdits();
+    // Gives false when the user wanted the edits saved and they were not: the caller stops.
+    bool QuerySaveEdits();
+    void OpenProject(const QString& path);
+    // Runs `steps`, which build a new document in the frame's fields and give true, or give
+    // false when they found nothing to open. Until they succeed the open document is kept aside,
+    // not copied; when they give false or throw, it comes back whole, its name and view included.
+    bool ReplaceDocument(const std::function<bool()>& steps);
+    // After New OutLine failed halfway: no groups and a white OutLine, of the document's size.
+    void ClearOutLineAfterFailure();
+    // Runs a handler bound to an action or control. Its failure is shown in the error box; it
+    // never crosses Qt's signal frames. A handler run by a signal that our own code emitted
+    // (setting the box's text, moving a scroll bar) keeps its failure for that code, which
+    // raises it again with RaiseHandlerFailure once the signal has returned.
+    void RunHandler(const std::function<void()>& handler);
+    void RaiseHandlerFailure();
     void ShowFileName();
     void OpenCommandLineFile(const QStringList& arguments);
     void ShowNotice(const QString& text);
@@ -156,7 +173,7 @@ class TApplicationFrame : public QMainWindow {
     // --- files (src/io/FileCommands.cpp) ---
     void LoadColorImage();
     void WriteOutLineFile();
-    void ReadOutLineFile();
+    bool ReadOutLineFile(); // false, after saying why, when the project cannot be read
     void PrintOutLineImage(QPainter& painter, QPrinter& printer);
     void WriteOutLineBMP();
 
@@ -254,6 +271,9 @@ class TApplicationFrame : public QMainWindow {
     int joinThreshold = 469;
     int maxColorDistance = kLargestColorDistance;
     int fileVersion = 1;
+
+    int handlersRunning_ = 0;          // handlers and document replacements on the stack
+    std::exception_ptr handlerFailure_; // a nested handler's failure, waiting to be raised
 
     friend class FrameInspector; // read access for the GUI tests
 };

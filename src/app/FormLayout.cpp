@@ -200,6 +200,8 @@ void TApplicationFrame::createMenus() {
     MenuItemFor(help, HelpAbout, "About1");
 }
 
+QMenu* TApplicationFrame::createPopupMenu() { return nullptr; }
+
 void TApplicationFrame::createToolBar() {
     ToolBar1 = addToolBar(tr("ToolBar1"));
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
@@ -339,8 +341,12 @@ void TApplicationFrame::createDialogs() {
 namespace dravolin {
 
 void TApplicationFrame::connectHandlers() {
+    // Every handler runs through RunHandler: the one place where a command's failure is caught
+    // and shown, before it could cross Qt's signal frames.
     const auto bind = [this](QAction* action, void (TApplicationFrame::*handler)(QObject*)) {
-        connect(action, &QAction::triggered, this, [this, action, handler] { (this->*handler)(action); });
+        connect(action, &QAction::triggered, this, [this, action, handler] {
+            RunHandler([this, action, handler] { (this->*handler)(action); });
+        });
     };
     bind(FileOpenImage, &TApplicationFrame::FileOpenImageExecute);
     bind(FileNewOutLine, &TApplicationFrame::FileNewOutLineExecute);
@@ -370,20 +376,34 @@ void TApplicationFrame::connectHandlers() {
 
     connect(ZoomedImage, &PictureView::MouseDown, this,
             [this](Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers, QPoint at) {
-                ZoomedImageMouseDown(ZoomedImage, button, buttons, at.x(), at.y());
+                RunHandler([&] { ZoomedImageMouseDown(ZoomedImage, button, buttons, at.x(), at.y()); });
             });
     connect(ZoomedImage, &PictureView::MouseMove, this,
             [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers, QPoint at) {
-                ZoomedImageMouseMove(ZoomedImage, buttons, at.x(), at.y());
+                RunHandler([&] { ZoomedImageMouseMove(ZoomedImage, buttons, at.x(), at.y()); });
             });
     connect(ZoomedImage, &PictureView::MouseUp, this,
             [this](Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers, QPoint at) {
-                ZoomedImageMouseUp(ZoomedImage, button, buttons, at.x(), at.y());
+                RunHandler([&] { ZoomedImageMouseUp(ZoomedImage, button, buttons, at.x(), at.y()); });
             });
 
-    connect(HorzScrollBar, &QScrollBar::valueChanged, this, [this] { HorzScrollBarChange(HorzScrollBar); });
-    connect(VertScrollBar, &QScrollBar::valueChanged, this, [this] { VertScrollBarChange(VertScrollBar); });
-    connect(SensitivityEdit, &QLineEdit::textChanged, this, [this] { SensitivityEditChange(SensitivityEdit); });
+    connect(HorzScrollBar, &QScrollBar::valueChanged, this,
+            [this] { RunHandler([this] { HorzScrollBarChange(HorzScrollBar); }); });
+    connect(VertScrollBar, &QScrollBar::valueChanged, this,
+            [this] { RunHandler([this] { VertScrollBarChange(VertScrollBar); }); });
+    // A track click moves by a quarter of the visible part; Qt's page value sizes the thumb.
+    for (QScrollBar* bar : {HorzScrollBar, VertScrollBar}) {
+        connect(bar, &QAbstractSlider::actionTriggered, this, [bar](int action) {
+            const int largeChange = bar->property("largeChange").toInt();
+            if (action == QAbstractSlider::SliderPageStepAdd) {
+                bar->setSliderPosition(bar->sliderPosition() - bar->pageStep() + largeChange);
+            } else if (action == QAbstractSlider::SliderPageStepSub) {
+                bar->setSliderPosition(bar->sliderPosition() + bar->pageStep() - largeChange);
+            }
+        });
+    }
+    connect(SensitivityEdit, &QLineEdit::textChanged, this,
+            [this] { RunHandler([this] { SensitivityEditChange(SensitivityEdit); }); });
     SensitivityEdit->installEventFilter(this);
 }
 

@@ -1,5 +1,7 @@
 #include "app/FrameSeams.h"
 
+#include "app/DravolinApplication.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QDesktopServices>
@@ -17,7 +19,7 @@ DesktopSeams::~DesktopSeams() = default;
 FrameSeams::Answer DesktopSeams::ShowMessage(QWidget* parent, const QString& text,
                                              const QString& caption, Buttons buttons, Icon icon) {
     QMessageBox box(parent);
-    box.setWindowTitle(caption.isEmpty() ? QApplication::applicationDisplayName() : caption);
+    box.setWindowTitle(caption.isEmpty() ? kApplicationTitle : caption);
     box.setText(text);
     box.setIcon(icon == Icon::Error         ? QMessageBox::Critical
                 : icon == Icon::Information ? QMessageBox::Information

@@ -1,6 +1,8 @@
 // Construction, the unsaved-edits question, New OutLine, Exit and the status bar's file panel.
 
 #include "app/DravolinMainForm.h"
+#include "app/DravolinApplication.h"
+#include "segment/PixelRecords.h"
 #include "view/PictureView.h"
 
 #include <QAction>
@@ -10,7 +12,11 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QToolButton>
+
+#include <new>
+#include <utility>
 
 namespace dravolin {
 
@@ -82,8 +88,115 @@ void TApplicationFrame::OpenCommandLineFile(const QStringList& arguments) {
     if (arguments.isEmpty() || arguments.constFirst().isEmpty()) {
         return;
     }
-    outLineFileName = arguments.constFirst();
-    ReadOutLineFile();
+    OpenProject(arguments.constFirst());
+}
+
+namespace {
+
+// Counts a handler or document replacement as running for as long as it is on the stack.
+class Running {
+  public:
+    explicit Running(int& count) : count_(++count) {}
+    ~Running() { --count_; }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+  private:
+    int& count_;
+};
+
+} // namespace
+
+void TApplicationFrame::RunHandler(const std::function<void()>& handler) {
+    const Running running(handlersRunning_);
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        if (handlersRunning_ > 1) {
+            handlerFailure_ = std::current_exception();
+        } else {
+            DravolinApplication::ShowException(error);
+        }
+    }
+}
+
+void TApplicationFrame::RaiseHandlerFailure() {
+    if (handlerFailure_) {
+        std::rethrow_exception(std::exchange(handlerFailure_, nullptr));
+    }
+}
+
+bool TApplicationFrame::ReplaceDocument(const std::function<bool()>& steps) {
+    const Running running(handlersRunning_);
+    // The view shows the bitmap in place: it lets go before the bitmap moves aside.
+    ZoomedImage->ShowPicture(nullptr, {});
+    BitmapSlot previousColor = std::exchange(colorImage, std::nullopt);
+    std::vector<RichPixel> previousPixels = std::exchange(richPixels, {});
+    BitmapSlot previousOutLine = std::exchange(outLineImage, std::nullopt);
+    BitmapSlot previousView = std::exchange(viewImage, std::nullopt);
+    const QString previousImageName = imageFileName;
+    const QString previousProjectName = outLineFileName;
+    const QString previousBoxText = SensitivityEdit->text();
+    const bool previousLoaded = imageLoaded;
+    const int previousGroupCount = pixGroupCount;
+    const int previousSensitivity = sensitivity;
+    const int previousThreshold = joinThreshold;
+    const int previousMaxColorDistance = maxColorDistance;
+    const int previousOriginX = viewOriginX;
+    const int previousOriginY = viewOriginY;
+    const auto restore = [&] {
+        ZoomedImage->ShowPicture(nullptr, {});
+        colorImage = std::move(previousColor);
+        richPixels = std::move(previousPixels);
+        outLineImage = std::move(previousOutLine);
+        viewImage = std::move(previousView);
+        imageFileName = previousImageName;
+        outLineFileName = previousProjectName;
+        {
+            const QSignalBlocker quiet(SensitivityEdit); // the groups are the old ones already
+            SensitivityEdit->setText(previousBoxText);
+        }
+        imageLoaded = previousLoaded;
+        pixGroupCount = previousGroupCount;
+        sensitivity = previousSensitivity;
+        joinThreshold = previousThreshold;
+        maxColorDistance = previousMaxColorDistance;
+        viewOriginX = previousOriginX;
+        viewOriginY = previousOriginY;
+        handlerFailure_ = nullptr;
+        ShowFileName();
+        ZoomedImage->ShowPicture(viewImage ? &*viewImage : nullptr, ZoomedImage->rect());
+        try {
+            LayoutView(); // the failed steps may have laid out the new picture's size
+        } catch (const std::bad_alloc&) {
+            // The old view bitmap is shown as it is.
+        }
+    };
+    bool replaced = false;
+    try {
+        replaced = steps();
+    } catch (...) {
+        restore();
+        throw;
+    }
+    if (!replaced) {
+        restore();
+    }
+    return replaced;
+}
+
+void TApplicationFrame::ClearOutLineAfterFailure() {
+    handlerFailure_ = nullptr;
+    pixGroupCount = 0;
+    ResetGroups(richPixels);
+    if (outLineImage) {
+        outLineImage->FillWhite();
+    }
+    try {
+        RedrawView();
+    } catch (const std::bad_alloc&) {
+        ZoomedImage->ShowPicture(viewImage ? &*viewImage : nullptr, ZoomedImage->rect());
+    }
 }
 
 void TApplicationFrame::ShowNotice(const QString& text) {
@@ -94,18 +207,24 @@ void TApplicationFrame::ShowFailure(const QString& text) {
     seams_->ShowMessage(this, text, {}, FrameSeams::Buttons::Ok, FrameSeams::Icon::None);
 }
 
-void TApplicationFrame::QuerySaveEdits() {
+bool TApplicationFrame::QuerySaveEdits() {
     if (!outLineEdited) {
-        return;
+        return true;
     }
     const FrameSeams::Answer answer =
         seams_->ShowMessage(this, tr("Do you want to save your edited OutLine first?"),
                             tr("Question"), FrameSeams::Buttons::YesNo, FrameSeams::Icon::None);
     if (answer == FrameSeams::Answer::Yes) {
         FileSaveOutLineExecute(nullptr);
+        // A cancelled dialog or a failed write: the edits exist nowhere else, so the command
+        // that asked stops here.
+        if (outLineEdited) {
+            return false;
+        }
     }
     outLineEdited = false;
     ShowFileName();
+    return true;
 }
 
 void TApplicationFrame::ShowFileName() {
@@ -113,17 +232,26 @@ void TApplicationFrame::ShowFileName() {
 }
 
 void TApplicationFrame::FileNewOutLineExecute(QObject*) {
-    QuerySaveEdits();
-    ResetOutLineImage();
-    ResetEditStates();
-    RedrawView();
-    SetSensitivity(1);
+    if (!QuerySaveEdits()) {
+        return;
+    }
+    try {
+        ResetOutLineImage();
+        ResetEditStates();
+        RedrawView();
+        SetSensitivity(1);
+    } catch (const std::bad_alloc&) {
+        ClearOutLineAfterFailure();
+        throw;
+    }
     outLineFileName = kUntitledProject;
     ShowFileName();
 }
 
 void TApplicationFrame::FileExitExecute(QObject* Sender) {
-    QuerySaveEdits();
+    if (!QuerySaveEdits()) {
+        return;
+    }
     if (colorImage) {
         colorImage.reset();
         imageLoaded = false;
@@ -137,6 +265,11 @@ void TApplicationFrame::FileExitExecute(QObject* Sender) {
 
 void TApplicationFrame::closeEvent(QCloseEvent* event) {
     FileExitExecute(nullptr);
+    // Edits that could not be saved keep the window open.
+    if (outLineEdited) {
+        event->ignore();
+        return;
+    }
     event->accept();
 }
 

@@ -1,10 +1,13 @@
 #include "about/About.h"
+#include "app/CommandLine.h"
 #include "app/DravolinApplication.h"
 #include "app/DravolinMainForm.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -19,45 +22,52 @@ void DescribeCommandLine(QCommandLineParser& parser) {
                                  QStringLiteral("[project]"));
 }
 
-bool AsksOnlyForText(int argc, char* argv[]) {
+bool FileExists(const QString& path) { return QFileInfo::exists(path); }
+
+QStringList ArgumentsAfterProgram(int argc, char* argv[]) {
+    QStringList arguments;
     for (int i = 1; i < argc; ++i) {
-        const QByteArray argument(argv[i]);
-        if (argument == "--help" || argument == "-h" || argument == "--version" || argument == "-v" ||
-            argument == "--help-all") {
-            return true;
-        }
+        arguments << QString::fromLocal8Bit(argv[i]);
     }
-    return false;
+    return arguments;
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
     using namespace dravolin;
-    // --help and --version print and end without a window, so they work without a display.
-    if (AsksOnlyForText(argc, argv)) {
+    // Help, version and usage errors print and end without a window, so they work without a
+    // display.
+    const CommandLine asked = ParseCommandLine(ArgumentsAfterProgram(argc, argv), FileExists);
+    if (asked.action == CommandLine::Action::Usage) {
+        std::fprintf(stderr, "%s\n", qPrintable(UsageLine(asked.unknownOption)));
+        return 2;
+    }
+    if (asked.action != CommandLine::Action::Run) {
         QCoreApplication text(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("dravolin"));
         QCoreApplication::setApplicationVersion(QStringLiteral(DRAVOLIN_VERSION));
         QCommandLineParser parser;
         DescribeCommandLine(parser);
-        parser.process(text);
-        return 0;
+        if (asked.action == CommandLine::Action::Help) {
+            parser.showHelp(0);
+        }
+        parser.showVersion();
     }
 
     DravolinApplication application(argc, argv);
     application.setWindowIcon(QIcon(QStringLiteral(":/icons/Dravolin.svg")));
     application.setProperty("helpFile", QStringLiteral("Dravolin.hlp"));
-    QCommandLineParser parser;
-    DescribeCommandLine(parser);
-    parser.process(application);
+    // The application object has taken its own options; what is left names the project.
+    const CommandLine line = ParseCommandLine(application.arguments().mid(1), FileExists);
+    const QStringList project = line.project.isNull() ? QStringList() : QStringList{line.project};
 
     // Errors while the windows are being built are shown the same way; the program then ends.
     std::unique_ptr<TApplicationFrame> frame;
     std::unique_ptr<TAboutBox> about;
     try {
         auto seams = std::make_shared<DesktopSeams>();
-        frame = std::make_unique<TApplicationFrame>(seams, parser.positionalArguments());
+        frame = std::make_unique<TApplicationFrame>(seams, project);
         about = std::make_unique<TAboutBox>([seams](const QUrl& address) { seams->OpenUrl(address); },
                                             frame.get());
         frame->SetAboutBox(about.get());

@@ -84,7 +84,9 @@ void TApplicationFrame::ApplyBrushAt(int x, int y) {
 }
 
 void TApplicationFrame::EditClearManualEditsExecute(QObject*) {
-    QuerySaveEdits();
+    if (!QuerySaveEdits()) {
+        return;
+    }
     ResetOutLineImage();
     ResetEditStates();
     DrawOutLine();

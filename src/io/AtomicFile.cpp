@@ -1,11 +1,13 @@
 #include "io/AtomicFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <random>
 #include <vector>
 
 namespace dravolin {
@@ -45,18 +47,27 @@ std::string FollowLinks(std::string path) {
     return {};
 }
 
-mode_t PermissionsFor(const std::string& path) {
-    struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0) {
-        return existing.st_mode & 07777;
+// Creates the hidden file beside `target` that receives the bytes, as a new file is created
+// (0666 less the umask and the folder's default ACL), and names it in `temporary`.
+int CreateTemporaryBeside(const std::string& target, std::string& temporary) {
+    static std::atomic<uint64_t> sequence{std::random_device{}()};
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const std::string prefix = FolderOf(target) + "/." + NameOf(target) + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        // Scrambled so that names from one sequence do not follow one another.
+        uint64_t value = (sequence++ + static_cast<uint64_t>(::getpid())) * 0x9E3779B97F4A7C15ull;
+        std::string suffix(6, 'x');
+        for (char& letter : suffix) {
+            letter = kLetters[value % (sizeof kLetters - 1)];
+            value /= sizeof kLetters - 1;
+        }
+        temporary = prefix + suffix;
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
     }
-    // umask can only be read by setting it; do that once, before any worker thread writes.
-    static const mode_t mask = [] {
-        const mode_t current = ::umask(0);
-        ::umask(current);
-        return current;
-    }();
-    return 0666 & ~mask;
+    return -1;
 }
 
 // Whether the filesystem lacks a rename flag (or hard links): then the next way is tried.
@@ -87,6 +98,10 @@ bool Place(const StagedFile& file, bool replaceExisting, Placement& placement, b
     }
     struct stat existing {};
     if (::lstat(target, &existing) == 0) {
+        if (S_ISDIR(existing.st_mode)) {
+            errno = EISDIR; // became a folder since it was staged; never swap a folder in
+            return false;
+        }
         if (::renameat2(AT_FDCWD, temporary, AT_FDCWD, target, RENAME_EXCHANGE) == 0) {
             placement = Placement::Swapped;
             return true;
@@ -122,7 +137,8 @@ AtomicWriteResult StageFile(const std::string& path, const std::function<bool(st
         return AtomicWriteResult::CannotCreate;
     }
     struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0) {
+    const bool replacing = ::stat(target.c_str(), &existing) == 0;
+    if (replacing) {
         if (S_ISDIR(existing.st_mode)) {
             errno = EISDIR; // a folder of that name can never be replaced by the file
             return AtomicWriteResult::CannotCreate;
@@ -132,14 +148,11 @@ AtomicWriteResult StageFile(const std::string& path, const std::function<bool(st
             return AtomicWriteResult::CannotCreate;
         }
     }
-    std::string pattern = FolderOf(target) + "/." + NameOf(target) + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
+    std::string temporary;
+    const int fd = CreateTemporaryBeside(target, temporary);
     if (fd < 0) {
         return AtomicWriteResult::CannotCreate;
     }
-    const std::string temporary(name.data());
     // The first failure's reason is the one worth telling; later steps may overwrite errno.
     int failure = 0;
     const auto step = [&failure](bool ok) {
@@ -161,7 +174,9 @@ AtomicWriteResult StageFile(const std::string& path, const std::function<bool(st
     errno = 0;
     bool ok = step(write(file));
     ok = step(std::fflush(file) == 0) && ok;
-    ok = step(::fchmod(fd, PermissionsFor(target)) == 0) && ok;
+    if (replacing) {
+        ok = step(::fchmod(fd, existing.st_mode & 07777) == 0) && ok; // a replaced file keeps them
+    }
     ok = step(::fsync(fd) == 0) && ok;
     ok = step(std::fclose(file) == 0) && ok;
     if (!ok) {

@@ -10,12 +10,14 @@ namespace dravolin {
 
 void TApplicationFrame::FileOpenImageExecute(QObject*) {
     const QString path = seams_->AskFileName(*OpenImageDialog);
-    if (path.isEmpty()) {
+    if (path.isEmpty() || !QuerySaveEdits()) {
         return;
     }
-    QuerySaveEdits();
-    imageFileName = path;
-    LoadColorImage();
+    ReplaceDocument([this, &path] {
+        imageFileName = path;
+        LoadColorImage();
+        return true;
+    });
 }
 
 void TApplicationFrame::LoadColorImage() {
@@ -36,12 +38,19 @@ void TApplicationFrame::LoadColorImage() {
 
 void TApplicationFrame::FileOpenOutLineExecute(QObject*) {
     const QString path = seams_->AskFileName(*OpenOutLineDialog);
-    if (path.isEmpty()) {
+    if (path.isEmpty() || !QuerySaveEdits()) {
         return;
     }
-    QuerySaveEdits();
-    outLineFileName = path;
-    ReadOutLineFile();
+    OpenProject(path);
+}
+
+void TApplicationFrame::OpenProject(const QString& path) {
+    // A project that cannot be read leaves the name too: the next Save must not write over the
+    // file the user is trying to recover.
+    ReplaceDocument([this, &path] {
+        outLineFileName = path;
+        return ReadOutLineFile();
+    });
 }
 
 void TApplicationFrame::FileSaveOutLineExecute(QObject* Sender) {
@@ -84,17 +93,16 @@ void TApplicationFrame::WriteOutLineFile() {
     }
 }
 
-void TApplicationFrame::ReadOutLineFile() {
-    // The whole file is read and checked before anything of the open document is replaced, so a
-    // failed read leaves the previous document whole.
+bool TApplicationFrame::ReadOutLineFile() {
+    // The whole file is read and checked before anything of the open document is replaced.
     ProjectReadResult read = ReadProjectFile(outLineFileName.toStdString());
     if (read.status == ProjectReadStatus::CannotOpen) {
         ShowFailure(tr("Cannot open Dravolin! file for reading"));
-        return;
+        return false;
     }
     if (read.status != ProjectReadStatus::Read) {
         ShowFailure(tr("Failure reading Dravolin! file"));
-        return;
+        return false;
     }
     Project& project = read.project;
     colorImage.emplace(project.width, project.height);
@@ -111,6 +119,7 @@ void TApplicationFrame::ReadOutLineFile() {
     DrawOutLine();
     LayoutView();
     ShowFileName();
+    return true;
 }
 
 } // namespace dravolin

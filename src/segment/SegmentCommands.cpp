@@ -102,6 +102,7 @@ void TApplicationFrame::SetSensitivity(int value) {
     const QString text = QString::number(sensitivity);
     if (SensitivityEdit->text() != text) {
         SensitivityEdit->setText(text); // runs SensitivityEditChange at once
+        RaiseHandlerFailure();
     }
     joinThreshold = ComputeJoinThreshold();
 }
@@ -173,15 +174,20 @@ void TApplicationFrame::SensitivityEditExit(QObject* Sender) {
 bool TApplicationFrame::eventFilter(QObject* watched, QEvent* event) {
     if (watched == SensitivityEdit &&
         (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-        // Focus that moves only because a window (an error box, say) or a menu came or went is
-        // not the user entering or leaving the box; answering it would show the same error again.
+        // Focus that moves only because a window (an error box, say) or a menu came or went, or
+        // because the keyboard went to the menu bar (Alt, F10), is not the user entering or
+        // leaving the box; answering it would show the same error again.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            if (event->type() == QEvent::FocusIn) {
-                SensitivityEditEnter(SensitivityEdit);
-            } else {
-                SensitivityEditExit(SensitivityEdit);
-            }
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+            reason != Qt::MenuBarFocusReason) {
+            const bool entered = event->type() == QEvent::FocusIn;
+            RunHandler([this, entered] {
+                if (entered) {
+                    SensitivityEditEnter(SensitivityEdit);
+                } else {
+                    SensitivityEditExit(SensitivityEdit);
+                }
+            });
         }
     }
     return QMainWindow::eventFilter(watched, event);

@@ -95,6 +95,7 @@ void TApplicationFrame::ArrangeScrollBars() {
     apply(VertScrollBar, arrangement.vertical, true);
     apply(HorzScrollBar, arrangement.horizontal, false);
     ZoomedImage->resize(arrangement.pictureWidth, arrangement.pictureHeight);
+    RaiseHandlerFailure();
 }
 
 void TApplicationFrame::HorzScrollBarChange(QObject*) {

@@ -43,16 +43,22 @@ TEST(BmpWriter, WritesAFiveByThreeOutLineInOneHundredAndTwoBytes) {
 
     const std::vector<uint8_t> bytes = ReadBytes(dir.File("o.bmp"));
     ASSERT_EQ(bytes.size(), 102u);
-    const auto word = [&](int at) { return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24; };
-    EXPECT_EQ(bytes[0], 'B');
-    EXPECT_EQ(bytes[1], 'M');
-    EXPECT_EQ(word(2), 102);
-    EXPECT_EQ(word(10), 54);
-    EXPECT_EQ(word(14), 40);
-    EXPECT_EQ(word(18), 5);
-    EXPECT_EQ(word(22), 3); // positive: the bottom row comes first
-    EXPECT_EQ(bytes[28], 24);
-    EXPECT_EQ(word(30), 0);
+    // All 54 header bytes: file header, then BITMAPINFOHEADER.
+    const std::vector<uint8_t> header = {
+        'B', 'M', 102, 0, 0, 0, // file size
+        0, 0, 0, 0,             // reserved
+        54, 0, 0, 0,            // offset of the pixels
+        40, 0, 0, 0,            // size of the info header
+        5, 0, 0, 0,             // width
+        3, 0, 0, 0,             // height, positive: the bottom row comes first
+        1, 0,                   // planes
+        24, 0,                  // bits per pixel
+        0, 0, 0, 0,             // no compression
+        48, 0, 0, 0,            // bytes of pixel rows
+        0, 0, 0, 0, 0, 0, 0, 0, // resolution, unset
+        0, 0, 0, 0, 0, 0, 0, 0, // colours used and important: none
+    };
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 54), header);
     // The first stored row is the bottom one; each 15-byte row has one byte of padding.
     EXPECT_EQ(bytes[54 + 12], 0);
     EXPECT_EQ(bytes[54 + 15], 0);

@@ -221,21 +221,14 @@ TEST(ProjectFile, AFailedSaveLeavesTheOldFileWhole) {
               1);
 }
 
-TEST(AtomicFile, AShortWriteLeavesTheOldFileAndNoTemporary) {
+TEST(ProjectFile, RecordsThatDoNotMatchTheSizeAreNeverWritten) {
     TempDir dir;
-    const std::string path = dir.File("target");
-    WriteBytes(path, {1, 2, 3});
-
-    const auto shortWrite = [](std::FILE* file) {
-        std::fputs("partial", file);
-        return false; // as when the disk fills up halfway
-    };
-    EXPECT_EQ(WriteFileAtomically(path, shortWrite), AtomicWriteResult::WriteFailed);
-
-    EXPECT_EQ(ReadBytes(path), (std::vector<uint8_t>{1, 2, 3}));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
-                            std::filesystem::directory_iterator()),
-              1);
+    const std::vector<RichPixel> pixels = FourPixels();
+    for (const auto& [width, height] : {std::pair{2, 3}, std::pair{1, 2}, std::pair{0, 4}}) {
+        EXPECT_EQ(WriteProjectFile(dir.File("p.dvl"), 1, width, height, pixels, 50),
+                  ProjectWriteStatus::WriteFailed);
+        EXPECT_FALSE(std::filesystem::exists(dir.File("p.dvl")));
+    }
 }
 
 } // namespace
