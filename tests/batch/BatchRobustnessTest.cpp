@@ -106,6 +106,32 @@ TEST(BatchRobustness, AReadOnlyDiskLeavesTheOldFile) {
     EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{'o', 'l', 'd'}));
 }
 
+// USB sticks: FAT and exFAT have no hard links, which an atomic no-clobber creation may not need.
+TEST(BatchRobustness, NoClobberWritingWorksOnFatAndExfat) {
+    TempDir dir;
+    const std::string image = dir.File("photo.bmp");
+    ASSERT_EQ(WriteBmpFile(image, Stripes(40, 30)), AtomicWriteResult::Written);
+    int mounted = 0;
+    for (const std::string type : {"vfat", "exfat"}) {
+        testing::LoopFilesystem disk(dir.Path() / type, type);
+        if (!disk.Available()) {
+            continue;
+        }
+        ++mounted;
+        const std::string arguments = "--bmp --dvl --output-dir '" + disk.Path().string() + "' '" + image + "'";
+        const testing::ToolRun first = testing::RunBatchTool(arguments);
+        EXPECT_EQ(first.status, 0) << type << ": " << first.output;
+        EXPECT_EQ(ReadBytes((disk.Path() / "photo.dvl").string()).size(), 16u + 8 * 40 * 30) << type;
+        const testing::ToolRun again = testing::RunBatchTool(arguments);
+        EXPECT_EQ(again.status, 1) << type;
+        EXPECT_NE(again.output.find("already exists"), std::string::npos) << type << ": " << again.output;
+        EXPECT_EQ(NamesIn(disk.Path()), (std::vector<std::string>{"photo.bmp", "photo.dvl"})) << type;
+    }
+    if (mounted == 0) {
+        GTEST_SKIP() << "this machine cannot mount a FAT or exFAT disk image (no driver, tool or right)";
+    }
+}
+
 // Killed at random moments while writing a large OutLine and project over old files.
 TEST(BatchRobustness, AKilledRunLeavesEachTargetOldOrWholeNew) {
     TempDir dir;

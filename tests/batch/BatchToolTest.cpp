@@ -125,6 +125,56 @@ TEST_F(BatchTool, AnOutputFolderThatCannotBeWrittenFailsEachImage) {
     EXPECT_NE(run.output.find("missing/photo.bmp"), std::string::npos) << run.output;
 }
 
+TEST_F(BatchTool, ReplacesTheFileALinkPointsToAndKeepsTheLink) {
+    std::filesystem::create_directory(out.Path() / "real");
+    WriteBytes(out.File("real/kept.bmp"), {'o', 'l', 'd'});
+    std::filesystem::create_symlink("../real/kept.bmp", OutDir() + "/photo.bmp");
+
+    const ToolRun run = RunBatchTool("--overwrite --output-dir " + Quoted(OutDir()) + " " +
+                                     Quoted(in.File("photo.jpg")));
+
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(std::filesystem::is_symlink(OutDir() + "/photo.bmp"));
+    EXPECT_EQ(ReadBytes(out.File("real/kept.bmp")).size(), 54u + 120 * 30);
+    EXPECT_EQ(FileCount(out.Path() / "real"), 1u);
+}
+
+TEST_F(BatchTool, TwoPicturesForOneOutputAreAUsageError) {
+    std::filesystem::create_directory(in.Path() / "a");
+    std::filesystem::create_directory(in.Path() / "b");
+    std::filesystem::copy_file(in.File("photo.jpg"), in.File("a/x.jpg"));
+    std::filesystem::copy_file(in.File("photo.jpg"), in.File("b/x.jpg"));
+    for (const std::string options : {"", "--overwrite ", "--dvl "}) {
+        const ToolRun run = RunBatchTool(options + "--output-dir " + Quoted(OutDir()) + " " +
+                                         Quoted(in.File("photo.jpg")) + " " + Quoted(in.File("a/x.jpg")) +
+                                         " " + Quoted(in.File("b/x.jpg")));
+        EXPECT_EQ(run.status, 2) << options;
+        EXPECT_NE(run.output.find(in.File("a/x.jpg") + " and " + in.File("b/x.jpg")), std::string::npos)
+            << run.output;
+        EXPECT_EQ(FileCount(OutDir()), 0u) << options; // nothing was started
+    }
+}
+
+TEST_F(BatchTool, APictureGetsAllItsOutputsOrNone) {
+    // The project cannot be written: a folder holds its name.
+    std::filesystem::create_directory(OutDir() + "/photo.dvl");
+    for (const bool oldBitmap : {false, true}) {
+        if (oldBitmap) {
+            WriteBytes(OutDir() + "/photo.bmp", {'o', 'l', 'd'});
+        }
+        const ToolRun run = RunBatchTool("--bmp --dvl --overwrite --output-dir " + Quoted(OutDir()) +
+                                         " " + Quoted(in.File("photo.jpg")));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.output.find("photo.dvl"), std::string::npos) << run.output;
+        if (oldBitmap) {
+            EXPECT_EQ(ReadBytes(OutDir() + "/photo.bmp"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(OutDir() + "/photo.bmp"));
+        }
+        EXPECT_EQ(FileCount(OutDir()), oldBitmap ? 2u : 1u); // no temporary left
+    }
+}
+
 TEST_F(BatchTool, AnswersUsageHelpAndVersion) {
     EXPECT_EQ(RunBatchTool("").status, 2);
     EXPECT_EQ(RunBatchTool("--jobs nine x.jpg").status, 2);
