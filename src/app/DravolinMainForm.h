@@ -51,6 +51,7 @@ class TApplicationFrame : public QMainWindow {
     // The About box, created once at start and shown by the About command.
     void SetAboutBox(TAboutBox* box) { aboutBox = box; }
     HelpViewer* Help() const { return helpViewer; }
+    QMenu* createPopupMenu() override; // none: the toolbar is fixed and cannot be hidden
     ~TApplicationFrame() override;
 
     // Handlers (Sender: the action or control that raised the command, or null when another
@@ -96,7 +97,6 @@ class TApplicationFrame : public QMainWindow {
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    QMenu* createPopupMenu() override; // none: the toolbar is fixed and cannot be hidden
 
   private:
     // --- form layout (src/app/FormLayout.cpp) ---

@@ -394,11 +394,12 @@ void TApplicationFrame::connectHandlers() {
     // A track click moves by a quarter of the visible part; Qt's page value sizes the thumb.
     for (QScrollBar* bar : {HorzScrollBar, VertScrollBar}) {
         connect(bar, &QAbstractSlider::actionTriggered, this, [bar](int action) {
+            // The value is still the one before the click; the slider clamps what is set.
             const int largeChange = bar->property("largeChange").toInt();
             if (action == QAbstractSlider::SliderPageStepAdd) {
-                bar->setSliderPosition(bar->sliderPosition() - bar->pageStep() + largeChange);
+                bar->setSliderPosition(bar->value() + largeChange);
             } else if (action == QAbstractSlider::SliderPageStepSub) {
-                bar->setSliderPosition(bar->sliderPosition() + bar->pageStep() - largeChange);
+                bar->setSliderPosition(bar->value() - largeChange);
             }
         });
     }

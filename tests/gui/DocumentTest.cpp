@@ -11,6 +11,9 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <functional>
+#include <map>
+
 namespace dravolin {
 
 namespace {
@@ -171,6 +174,18 @@ class DocumentTest : public QObject {
         QCOMPARE(f->State().sensitivity(), 50);
     }
 
+    void goingToTheMenuBarIsNotLeavingTheBox() {
+        QLineEdit* box = f->frame->SensitivityEdit;
+        box->setFocus(Qt::TabFocusReason);
+        box->clear();
+        QFocusEvent toMenuBar(QEvent::FocusOut, Qt::MenuBarFocusReason);
+        QCoreApplication::sendEvent(box, &toMenuBar);
+        QVERIFY(f->errors.isEmpty());
+        QFocusEvent byTab(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(box, &byTab);
+        QCOMPARE(f->errors, QStringList{QStringLiteral("'' is not a valid integer value.")});
+    }
+
     void moreAndLessStopAtTheEnds() {
         OpenHalves();
         f->frame->SensitivityEdit->setText(QStringLiteral("100"));
@@ -317,6 +332,99 @@ class DocumentTest : public QObject {
         QCOMPARE(f->MessageTexts().back(), QStringLiteral("Cannot open Dravolin! file for writing"));
         QVERIFY(f->State().outLineEdited());
         QCOMPARE(Bytes(path), before);
+    }
+
+    void aFailedOpenKeepsTheDocumentAndItsName() {
+        OpenHalves();
+        const QString good = f->dir.filePath("good.dvl");
+        f->seams->paths.push_back(good);
+        f->frame->FileSaveOutLine->trigger();
+        const QString damaged = f->dir.filePath("damaged.dvl");
+        const QByteArray damagedBytes = Header(1, 40, 30) + QByteArray(100, '\3');
+        WriteBytes(damaged, damagedBytes);
+        const Bitmap outLine = *f->State().outLineImage();
+
+        for (const QString& path : {damaged, f->dir.filePath("missing.dvl")}) {
+            f->seams->paths.push_back(path);
+            f->frame->FileOpenOutLine->trigger();
+            QCOMPARE(f->State().outLineFileName(), good);
+            QCOMPARE(f->frame->FilePanel->text(), good);
+            QCOMPARE(*f->State().colorImage(), Halves(40, 30));
+            QCOMPARE(*f->State().outLineImage(), outLine);
+            QCOMPARE(f->State().richPixels().size(), std::size_t(40 * 30));
+            QCOMPARE(f->State().viewImage() ? f->frame->ZoomedImage->Picture() : nullptr,
+                     f->State().viewImage() ? &*f->State().viewImage() : nullptr);
+        }
+        // The next Save writes where the status bar says, without a dialog.
+        const std::size_t dialogs = f->seams->dialogsShown.size();
+        f->frame->FileSaveOutLine->trigger();
+        QCOMPARE(f->seams->dialogsShown.size(), dialogs);
+        QCOMPARE(Bytes(damaged), damagedBytes);
+
+        // Named on the command line: the window starts untitled, and Save asks for a name.
+        f->frame.reset();
+        f->seams->messages.clear();
+        f->Start({damaged});
+        QCOMPARE(f->MessageTexts(), std::vector<QString>{QStringLiteral("Failure reading Dravolin! file")});
+        QCOMPARE(f->State().outLineFileName(), kUntitledProject);
+        QCOMPARE(f->frame->FilePanel->text(), kUntitledProject);
+        QVERIFY(!f->State().imageLoaded());
+        f->frame->FileSaveOutLine->trigger();
+        QCOMPARE(f->seams->dialogsShown.back(), QStringLiteral("FileSaveOutLineAsDialog"));
+        QCOMPARE(Bytes(damaged), damagedBytes);
+    }
+
+    void editsStayWhenTheSaveTheyAskedForDoesNotHappen_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("writeFails");
+        for (const char* command : {"Open Image", "Open OutLine", "New OutLine", "Clear Manual Edits", "Exit", "close box"}) {
+            QTest::addRow("%s, dialog cancelled", command) << QString::fromLatin1(command) << false;
+            QTest::addRow("%s, write failed", command) << QString::fromLatin1(command) << true;
+        }
+    }
+
+    void editsStayWhenTheSaveTheyAskedForDoesNotHappen() {
+        QFETCH(QString, command);
+        QFETCH(bool, writeFails);
+        const QString otherImage = WritePicture(f->dir, "other.bmp", GradientPicture(20, 10));
+        const QString otherProject = f->dir.filePath("other.dvl");
+        WriteProjectFile(otherProject.toStdString(), 1, 1, 1, std::vector<RichPixel>(1), 50);
+        OpenHalves();
+        f->Stroke(5, 5);
+        const std::vector<RichPixel> edited = f->State().richPixels();
+        const Bitmap outLine = *f->State().outLineImage();
+        f->seams->messages.clear();
+
+        if (command == QLatin1String("Open Image")) {
+            f->seams->paths.push_back(otherImage);
+        } else if (command == QLatin1String("Open OutLine")) {
+            f->seams->paths.push_back(otherProject);
+        }
+        if (writeFails) {
+            f->seams->paths.push_back(f->dir.filePath("gone/saved.dvl")); // its folder is missing
+        }
+        f->seams->answers.push_back(FrameSeams::Answer::Yes);
+        const std::map<QString, std::function<void()>> run = {
+            {"Open Image", [this] { f->frame->FileOpenImage->trigger(); }},
+            {"Open OutLine", [this] { f->frame->FileOpenOutLine->trigger(); }},
+            {"New OutLine", [this] { f->frame->FileNewOutLine->trigger(); }},
+            {"Clear Manual Edits", [this] { f->frame->EditClearManualEdits->trigger(); }},
+            {"Exit", [this] { f->frame->FileExit->trigger(); }},
+            {"close box", [this] { f->frame->close(); }},
+        };
+        run.at(command)();
+
+        QCOMPARE(Questions(), 1);
+        if (writeFails) {
+            QCOMPARE(f->MessageTexts().back(), QStringLiteral("Cannot open Dravolin! file for writing"));
+        }
+        QVERIFY(f->State().outLineEdited());
+        QVERIFY(f->frame->FilePanel->text().endsWith(QLatin1Char('*')));
+        QVERIFY(f->frame->isVisible());
+        QCOMPARE(*f->State().colorImage(), Halves(40, 30));
+        QCOMPARE(*f->State().outLineImage(), outLine);
+        QVERIFY(f->State().richPixels() == edited);
+        QCOMPARE(f->frame->SensitivityEdit->text(), QStringLiteral("50"));
     }
 
     void theWindowSavesWhatTheBatchToolWrites() {

@@ -1,11 +1,13 @@
 // The main window driven through its real widgets, offscreen.
 
 #include "FrameTestSupport.h"
+#include "app/CommandLine.h"
 #include "io/ProjectFile.h"
 #include "segment/JoinThreshold.h"
 #include "view/PictureView.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -373,7 +375,83 @@ class MainWindowTest : public QObject {
         QCOMPARE(f->seams->messages[0].text, QStringLiteral("Cannot open Dravolin! file for reading"));
         QVERIFY(!State().imageLoaded());
         QCOMPARE(f->frame->FilePanel->text(), QStringLiteral("Untitled.dvl"));
-        QCOMPARE(State().outLineFileName(), f->dir.filePath("missing.dvl"));
+        // The name that failed is not kept: the next Save must not write over that file.
+        QCOMPARE(State().outLineFileName(), QStringLiteral("Untitled.dvl"));
+    }
+
+    void readsTheCommandLine_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("project");
+        using Action = CommandLine::Action;
+        QTest::newRow("nothing") << QStringList{} << int(Action::Run) << QString();
+        QTest::newRow("a project") << QStringList{"a b.dvl"} << int(Action::Run) << "a b.dvl";
+        QTest::newRow("first of two") << QStringList{"a.dvl", "b.dvl"} << int(Action::Run) << "a.dvl";
+        QTest::newRow("existing file named like an option") << QStringList{"-existing.dvl"} << int(Action::Run) << "-existing.dvl";
+        QTest::newRow("after --") << QStringList{"--", "--help"} << int(Action::Run) << "--help";
+        QTest::newRow("Qt's own option and its value") << QStringList{"-platform", "offscreen", "p.dvl"} << int(Action::Run) << "p.dvl";
+        QTest::newRow("Qt's option with =") << QStringList{"-style=fusion", "p.dvl"} << int(Action::Run) << "p.dvl";
+        QTest::newRow("lone dash is a name") << QStringList{"-"} << int(Action::Run) << "-";
+        QTest::newRow("help") << QStringList{"p.dvl", "--help"} << int(Action::Help) << "p.dvl";
+        QTest::newRow("version") << QStringList{"-v"} << int(Action::Version) << QString();
+        QTest::newRow("unknown") << QStringList{"--bogus", "p.dvl"} << int(Action::Usage) << QString();
+        QTest::newRow("missing file named like an option") << QStringList{"-missing.dvl"} << int(Action::Usage) << QString();
+    }
+
+    void readsTheCommandLine() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, action);
+        QFETCH(QString, project);
+        const CommandLine line = ParseCommandLine(
+            arguments, [](const QString& path) { return path == QLatin1String("-existing.dvl"); });
+        QCOMPARE(int(line.action), action);
+        QCOMPARE(line.project, project);
+        if (line.action == CommandLine::Action::Usage) {
+            QCOMPARE(line.unknownOption, arguments.constFirst());
+            QVERIFY(!UsageLine(line.unknownOption).contains(QLatin1Char('\n')));
+        }
+    }
+
+    void aTrackClickPagesByAQuarterAndTheThumbShowsTheVisiblePart() {
+        Start();
+        const QSize room = Available();
+        Open(WritePicture(f->dir, "paged.bmp", GradientPicture(room.width() - 100, 4 * room.height())));
+        QScrollBar* bar = f->frame->VertScrollBar;
+        const int visible = f->frame->ZoomedImage->height();
+        QCOMPARE(bar->pageStep(), (bar->maximum() + 1) * visible / (4 * room.height()));
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        QCOMPARE(bar->value(), visible / 4);
+        QCOMPARE(State().viewOriginY(), visible / 4);
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        QCOMPARE(bar->value(), visible / 4);
+    }
+
+    void theToolbarCannotBeHidden() {
+        Start();
+        QVERIFY(f->frame->createPopupMenu() == nullptr);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5));
+        QCoreApplication::sendEvent(f->frame->ToolBar1, &event);
+        QVERIFY(f->frame->ToolBar1->isVisible());
+        QVERIFY(QApplication::activePopupWidget() == nullptr);
+    }
+
+    void windowsKeepTheirOwnTitles() {
+        // A display name would be appended to every window's title on X11 ("Notice — Dravolin!").
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+        Start();
+        QCOMPARE(f->frame->windowTitle(), QStringLiteral("Dravolin!"));
+    }
+
+    void aFailingCommandIsShownAndStopsAtItsSignal() {
+        Start();
+        Open(WritePicture(f->dir, "small.bmp", GradientPicture(12, 9)));
+        // The export's target is a folder: writing it throws inside the handler.
+        f->seams->paths.push_back(f->dir.path());
+        f->frame->FileSaveBMP->trigger(); // straight through QAction::triggered, no event loop
+        QCOMPARE(f->errors.size(), 1);
+        QVERIFY2(f->errors.constFirst().contains(f->dir.path()), qPrintable(f->errors.constFirst()));
+        QVERIFY(State().imageLoaded());
     }
 
   private:
