@@ -1,0 +1,179 @@
+// Running out of memory in the middle of a command that replaces or restarts the document: the
+// allocation seam below fails the first, then the second, then the third … large allocation of
+// the command in turn, until the command gets through. After each failure the window must hold a
+// consistent document — the previous one — and show no picture it no longer has.
+
+#include "FrameTestSupport.h"
+#include "io/ProjectFile.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <new>
+
+namespace {
+
+// Only allocations this large count: the document's bitmaps, records and row buffers, not Qt's
+// small objects, which are not written to survive a failure.
+constexpr std::size_t kCountedSize = 1024;
+std::atomic<bool> armed{false};
+std::atomic<long> allocationsBeforeFailure{0};
+std::atomic<bool> failed{false};
+
+} // namespace
+
+void* operator new(std::size_t size) {
+    if (armed && size >= kCountedSize && allocationsBeforeFailure-- == 0) {
+        failed = true;
+        throw std::bad_alloc();
+    }
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+
+namespace dravolin {
+
+class OutOfMemoryTest : public QObject {
+    Q_OBJECT
+
+  private:
+    // The document before the command: wide enough that even its row buffers count.
+    static Bitmap Previous() { return GradientPicture(400, 60); }
+
+    static void ExpectConsistent(const FrameFixture& f) {
+        const FrameInspector s = f.State();
+        if (s.imageLoaded()) {
+            QVERIFY(s.colorImage() && s.outLineImage());
+            const int width = s.colorImage()->Width();
+            const int height = s.colorImage()->Height();
+            QCOMPARE(s.richPixels().size(), std::size_t(width) * height);
+            QCOMPARE(s.outLineImage()->Width(), width);
+            QCOMPARE(s.outLineImage()->Height(), height);
+        }
+        const Bitmap* shown = f.frame->ZoomedImage->Picture();
+        QVERIFY(shown == nullptr || (s.viewImage() && shown == &*s.viewImage()));
+    }
+
+    // Runs `command` on a fresh window holding the previous document, failing the command's
+    // allocations one after another (the command arms the seam with TriggerArmed); the checks
+    // look at the document after each failure and after the run that got through.
+    void FailEachAllocationOf(const std::function<void(FrameFixture&)>& command,
+                              const std::function<void(FrameFixture&)>& checkAfterFailure,
+                              const std::function<void(FrameFixture&)>& checkAfterSuccess) {
+        int failures = 0;
+        for (long allowed = 0;; ++allowed) {
+            FrameFixture f;
+            f.Start();
+            f.Open(WritePicture(f.dir, "previous.bmp", Previous()));
+            f.seams->paths.clear();
+            failed = false;
+            allowed_ = allowed;
+            command(f);
+            ExpectConsistent(f);
+            if (QTest::currentTestFailed()) {
+                return;
+            }
+            f.frame->grab(); // paints whatever the view shows
+            if (!failed) {
+                QVERIFY(f.errors.isEmpty());
+                checkAfterSuccess(f);
+                break;
+            }
+            ++failures;
+            QCOMPARE(f.errors, QStringList{QStringLiteral("There is not enough memory for this.")});
+            checkAfterFailure(f);
+            if (QTest::currentTestFailed()) {
+                qWarning("after failing allocation %ld", allowed);
+                return;
+            }
+        }
+        qInfo("%d allocations failed in turn", failures);
+        QVERIFY2(failures >= 3, "the command made fewer large allocations than expected");
+    }
+
+    // Triggers the action with the seam armed, through its real triggered() signal; Qt's own
+    // painting afterwards runs disarmed.
+    void TriggerArmed(FrameFixture&, QAction* action) const {
+        allocationsBeforeFailure = allowed_;
+        armed = true;
+        action->trigger();
+        armed = false;
+        QCoreApplication::processEvents();
+    }
+
+    long allowed_ = 0;
+
+    static void ExpectPrevious(FrameFixture& f) {
+        QVERIFY(f.State().imageLoaded());
+        QCOMPARE(*f.State().colorImage(), Previous());
+        QCOMPARE(f.frame->FilePanel->text(), kUntitledProject);
+        QCOMPARE(f.frame->SensitivityEdit->text(), QStringLiteral("50"));
+    }
+
+  private slots:
+    void openImage() {
+        FailEachAllocationOf(
+            [this](FrameFixture& f) {
+                f.seams->paths.push_back(WritePicture(f.dir, "next.bmp", GradientPicture(320, 80)));
+                TriggerArmed(f, f.frame->FileOpenImage);
+            },
+            ExpectPrevious,
+            [](FrameFixture& f) { QCOMPARE(*f.State().colorImage(), GradientPicture(320, 80)); });
+    }
+
+    void openOutLine() {
+        FailEachAllocationOf(
+            [this](FrameFixture& f) {
+                const QString path = f.dir.filePath("next.dvl");
+                std::vector<RichPixel> pixels(300 * 50);
+                for (std::size_t i = 0; i < pixels.size(); ++i) {
+                    pixels[i].red = static_cast<uint8_t>(i);
+                }
+                WriteProjectFile(path.toStdString(), 1, 300, 50, pixels, 30);
+                f.seams->paths.push_back(path);
+                TriggerArmed(f, f.frame->FileOpenOutLine);
+            },
+            ExpectPrevious,
+            [](FrameFixture& f) {
+                QCOMPARE(f.State().colorImage()->Width(), 300);
+                QCOMPARE(f.frame->SensitivityEdit->text(), QStringLiteral("30"));
+            });
+    }
+
+    void newOutLine() {
+        FailEachAllocationOf(
+            [this](FrameFixture& f) { TriggerArmed(f, f.frame->FileNewOutLine); },
+            [](FrameFixture& f) {
+                // The picture stays; its OutLine is left white, with no groups, until regrown.
+                QCOMPARE(*f.State().colorImage(), Previous());
+                const Bitmap& outLine = *f.State().outLineImage();
+                for (int y = 0; y < outLine.Height(); ++y) {
+                    for (int x = 0; x < outLine.Width(); ++x) {
+                        QCOMPARE(outLine.ScanLine(y)[3 * x], uint8_t(255));
+                    }
+                }
+                for (const RichPixel& pixel : f.State().richPixels()) {
+                    QCOMPARE(pixel.group, kNoGroup);
+                }
+            },
+            [](FrameFixture& f) { QCOMPARE(f.frame->SensitivityEdit->text(), QStringLiteral("1")); });
+    }
+};
+
+} // namespace dravolin
+
+int main(int argc, char* argv[]) {
+    dravolin::DravolinApplication application(argc, argv);
+    dravolin::OutOfMemoryTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "OutOfMemoryTest.moc"
