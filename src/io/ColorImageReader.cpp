@@ -3,10 +3,12 @@
 #include "io/ImageLimits.h"
 #include "io/ImageReadError.h"
 #include "io/JpegReader.h"
+#include "io/Orientation.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageIOHandler>
 #include <QImageReader>
 #include <QString>
 
@@ -98,7 +100,30 @@ void CheckHeader(const std::string& path, const BmpHeader& header, int64_t fileS
     }
 }
 
+// A transparent picture as it looks on white paper: each colour mixed with white by its alpha.
+Bitmap OverWhite(const QImage& argb) {
+    Bitmap bitmap = Bitmap::ToBeFilled(argb.width(), argb.height());
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        uint8_t* to = bitmap.ScanLine(y);
+        for (int x = 0; x < argb.width(); ++x, to += 3) {
+            const int alpha = qAlpha(from[x]);
+            const auto mix = [alpha](int colour) {
+                return static_cast<uint8_t>((colour * alpha + 255 * (255 - alpha) + 127) / 255);
+            };
+            to[0] = mix(qBlue(from[x]));
+            to[1] = mix(qGreen(from[x]));
+            to[2] = mix(qRed(from[x]));
+        }
+    }
+    return bitmap;
+}
+
 Bitmap ToBitmap(const QImage& decoded) {
+    if (decoded.hasAlphaChannel()) {
+        return OverWhite(decoded.convertToFormat(QImage::Format_ARGB32));
+    }
+    // Palette, grey and 16-bit pictures all become 8-bit colour here.
     const QImage image = decoded.convertToFormat(QImage::Format_BGR888);
     Bitmap bitmap = Bitmap::ToBeFilled(image.width(), image.height());
     const auto rowBytes = static_cast<std::size_t>(image.width()) * 3;
@@ -146,11 +171,74 @@ Bitmap ReadBmpFile(const std::string& path) {
     return ToBitmap(image);
 }
 
-Bitmap ReadColorImage(const std::string& path) {
-    if (QString::fromStdString(path).toLower().contains(QLatin1String(".jpg"))) {
-        return ReadJpegFile(path);
+namespace {
+
+// The EXIF orientation (1 to 8) that Qt's JPEG reader finds in a file's header; 1 without one or
+// with a broken one.
+int32_t JpegOrientation(const std::string& path) {
+    QImageReader reader(QString::fromStdString(path), "jpeg");
+    switch (reader.transformation()) {
+    case QImageIOHandler::TransformationMirror: return 2;
+    case QImageIOHandler::TransformationRotate180: return 3;
+    case QImageIOHandler::TransformationFlip: return 4;
+    case QImageIOHandler::TransformationFlipAndRotate90: return 5;
+    case QImageIOHandler::TransformationRotate90: return 6;
+    case QImageIOHandler::TransformationMirrorAndRotate90: return 7;
+    case QImageIOHandler::TransformationRotate270: return 8;
+    default: return 1;
     }
-    return ReadBmpFile(path);
+}
+
+// Every other format through Qt's readers, chosen by the content, turned upright by Qt.
+Bitmap ReadWithQt(const std::string& path, QFile& file) {
+    RaiseQtAllocationLimit();
+    QImageReader reader(&file);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    if (!reader.canRead()) {
+        throw ImageReadError(path, "not a picture Dravolin! can open (a Windows bitmap, JPEG, "
+                                   "PNG, TIFF, WebP, GIF or PNM file)");
+    }
+    const QSize size = reader.size();
+    if (size.isValid() && !FitsInProject(size.width(), size.height())) {
+        throw ImageReadError(path, "the picture has " + std::to_string(size.width()) + " × " +
+                                       std::to_string(size.height()) +
+                                       " pixels, more than a Dravolin! project can hold");
+    }
+    QImage image;
+    if (!reader.read(&image)) {
+        throw ImageReadError(path, "not a readable " + reader.format().toUpper().toStdString() +
+                                       " picture (" + reader.errorString().toStdString() + ")");
+    }
+    return ToBitmap(image);
+}
+
+} // namespace
+
+Bitmap ReadColorImage(const std::string& path) {
+    const QString name = QString::fromStdString(path);
+    const QFileInfo info(name);
+    QFile file(name);
+    if (!info.exists()) {
+        throw ImageReadError(path, std::strerror(ENOENT));
+    }
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+        throw ImageReadError(path, info.isFile() ? "the file cannot be opened" : "it is not a file");
+    }
+    if (file.size() == 0) {
+        throw ImageReadError(path, "the file is empty");
+    }
+    // The content decides, not the name: a JPEG named .jpeg or .bmp is still a JPEG.
+    const QByteArray head = file.peek(3);
+    if (head.startsWith("\xFF\xD8\xFF")) {
+        file.close();
+        return Upright(ReadJpegFile(path), JpegOrientation(path));
+    }
+    if (head.startsWith("BM")) {
+        file.close();
+        return ReadBmpFile(path);
+    }
+    return ReadWithQt(path, file);
 }
 
 } // namespace dravolin

@@ -6,9 +6,12 @@
 
 namespace dravolin {
 
-// Reads a colour image as the open command does: when the lower-cased path contains ".jpg"
-// anywhere it is read as JPEG, otherwise as a Windows bitmap. The result is 24-bit colour.
-// Throws ImageReadError, naming the file, for anything that cannot be read whole.
+// Reads a colour picture as the open command does, choosing the reader by the file's content,
+// whatever its name: JPEG through libjpeg, Windows bitmaps as ReadBmpFile does, PNG, TIFF, WebP,
+// GIF (its first frame) and PNM through Qt's readers. The result is 24-bit colour and upright:
+// the EXIF orientation is applied; transparent pixels are mixed with white; palette, grey and
+// 16-bit pictures become 8-bit colour. Throws ImageReadError, naming the file, for anything that
+// cannot be read whole or is larger than a project can hold.
 Bitmap ReadColorImage(const std::string& path);
 
 // Reads a Windows bitmap (uncompressed, RLE4/RLE8, bit fields, palette, 16/24/32-bit, OS/2 forms)

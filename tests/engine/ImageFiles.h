@@ -21,7 +21,18 @@ struct JpegEncoding {
     J_COLOR_SPACE stored = JCS_UNKNOWN;
     bool progressive = false;
     int quality = 100;
+    std::vector<uint8_t> exif; // the APP1 marker's contents, "Exif\0\0" first; none when empty
 };
+
+// An EXIF block with one tag, the orientation (1 to 8), in a little-endian TIFF structure.
+inline std::vector<uint8_t> ExifWithOrientation(uint16_t orientation) {
+    return {'E', 'x', 'i', 'f', 0, 0,        // EXIF header
+            'I', 'I', 42, 0, 8, 0, 0, 0,     // TIFF header: little-endian, first directory at 8
+            1, 0,                            // one entry
+            0x12, 0x01, 3, 0, 1, 0, 0, 0,    // tag 0x0112 (orientation), SHORT, one value
+            static_cast<uint8_t>(orientation), 0, 0, 0,
+            0, 0, 0, 0};                     // no next directory
+}
 
 // `samples` holds width × height × components bytes in the colour space `space`.
 inline void WriteJpeg(const std::string& path, int width, int height, J_COLOR_SPACE space,
@@ -46,6 +57,10 @@ inline void WriteJpeg(const std::string& path, int width, int height, J_COLOR_SP
     }
     jpeg_set_quality(&info, encoding.quality, TRUE);
     jpeg_start_compress(&info, TRUE);
+    if (!encoding.exif.empty()) {
+        jpeg_write_marker(&info, JPEG_APP0 + 1, encoding.exif.data(),
+                          static_cast<unsigned>(encoding.exif.size()));
+    }
     while (info.next_scanline < info.image_height) {
         auto* row = const_cast<JSAMPLE*>(samples.data() +
                                          std::size_t{info.next_scanline} * width * components);

@@ -182,26 +182,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadImage{"TextNamedBmp", "t.bmp", {'h', 'e', 'l', 'l', 'o', '\n'}},
         BadImage{"JpegCutInItsHeader", "h.jpg", Cut(ValidJpeg(), 120)},
         BadImage{"JpegCutInItsData", "d.jpg", CutInsideTheScan(ValidJpeg())},
-        BadImage{"JpegNamedJpegGoesToTheBitmapReader", "p.jpeg", ValidJpeg()},
         BadImage{"BmpCutShort", "s.bmp", Cut(BmpBytes({4, 4, 24, 0, {}, std::vector<uint8_t>(48, 7)}), 80)},
         BadImage{"BmpOfTenGigapixels", "g.bmp", BmpBytes({100000, 100000, 24, 0, {}, {}})},
         BadImage{"BmpLargerThanAProject", "l.bmp", BmpBytes({20000, 20000, 8, 0, {}, {}})},
         BadImage{"BmpWithoutPixels", "z.bmp", BmpBytes({0, 5, 24, 0, {}, {}})}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(ReadColorImage, ChoosesTheReaderByAJpgAnywhereInThePath) {
-    TempDir dir;
-    const std::vector<uint8_t> jpeg = ValidJpeg();
-    WriteBytes(dir.File("PHOTO.JPG"), jpeg);
-    std::filesystem::create_directory(dir.File("old.jpg.files"));
-    Bitmap small(2, 2);
-    ASSERT_EQ(WriteBmpFile(dir.File("old.jpg.files/tree.bmp"), small), AtomicWriteResult::Written);
-    ASSERT_EQ(WriteBmpFile(dir.File("tree.bmp"), small), AtomicWriteResult::Written);
-
-    EXPECT_EQ(ReadColorImage(dir.File("PHOTO.JPG")).Width(), 64);
-    EXPECT_EQ(ReadColorImage(dir.File("tree.bmp")), small);
-    EXPECT_THROW(ReadColorImage(dir.File("old.jpg.files/tree.bmp")), ImageReadError);
-}
 
 TEST(ReadColorImage, AMissingFileOrAFolderIsAClearError) {
     TempDir dir;

@@ -1,0 +1,207 @@
+// Every picture format the open command takes, written by the test itself: the reader is chosen
+// by the content, whatever the name, and the picture comes out upright, in 8-bit colour, with
+// transparency mixed with white.
+
+#include "ImageFiles.h"
+#include "TempDir.h"
+#include "io/BmpWriter.h"
+#include "io/ColorImageReader.h"
+#include "io/ImageReadError.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QImageWriter>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+namespace dravolin {
+namespace {
+
+using testing::TempDir;
+using testing::WriteBytes;
+
+using Rows = std::vector<std::string>;
+using Palette = std::map<char, QRgb>;
+
+// Six colours far apart, one per letter.
+const Palette kColours = {{'A', qRgb(200, 30, 30)},  {'B', qRgb(30, 180, 40)},  {'C', qRgb(20, 40, 210)},
+                          {'D', qRgb(220, 210, 30)}, {'E', qRgb(190, 40, 180)}, {'F', qRgb(30, 190, 200)}};
+const Rows kStored = {"ABC", "DEF"};
+
+// Blocks of `block` × `block` pixels, one per letter: lossy formats keep a block's middle.
+QImage Blocks(const Rows& rows, const Palette& palette, int block,
+              QImage::Format format = QImage::Format_ARGB32) {
+    QImage image(static_cast<int>(rows[0].size()) * block, static_cast<int>(rows.size()) * block, format);
+    const bool indexed = format == QImage::Format_Indexed8;
+    QList<QRgb> table;
+    for (const auto& [letter, colour] : palette) {
+        table << colour;
+    }
+    if (indexed) {
+        image.setColorTable(table);
+    }
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb colour = palette.at(rows[y / block][x / block]);
+            image.setPixel(x, y, indexed ? static_cast<uint>(table.indexOf(colour)) : colour);
+        }
+    }
+    return image;
+}
+
+Bitmap AsBitmap(const QImage& image) {
+    const QImage bgr = image.convertToFormat(QImage::Format_BGR888);
+    Bitmap bitmap(bgr.width(), bgr.height());
+    for (int y = 0; y < bgr.height(); ++y) {
+        std::memcpy(bitmap.ScanLine(y), bgr.constScanLine(y), std::size_t(bgr.width()) * 3);
+    }
+    return bitmap;
+}
+
+void WriteWithQt(const std::string& path, const QImage& image, const char* format,
+                 QImageIOHandler::Transformations turn = QImageIOHandler::TransformationNone) {
+    QImageWriter writer(QString::fromStdString(path), format);
+    writer.setQuality(100);
+    writer.setTransformation(turn);
+    ASSERT_TRUE(writer.write(image)) << writer.errorString().toStdString();
+}
+
+void WriteJpegBlocks(const std::string& path, testing::JpegEncoding encoding = {}) {
+    testing::WriteJpeg(path, AsBitmap(Blocks(kStored, kColours, 8)), encoding);
+}
+
+// Two frames, 1 × 1: red, then blue. The reader shows the first.
+const std::vector<uint8_t> kTwoFrameGif = {
+    'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0,   // screen 1 × 1, two global colours
+    0xC8, 0x1E, 0x1E, 0, 0, 0,                                // red (200, 30, 30), black
+    0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0,                          // frame 1: global colours
+    2, 2, 0x44, 0x01, 0,                                      // pixel: colour 0
+    0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0x80,                       // frame 2: its own two colours
+    0x14, 0x28, 0xD2, 0, 0, 0,                                // blue (20, 40, 210), black
+    2, 2, 0x44, 0x01, 0,                                      // pixel: colour 0
+    ';'};
+
+struct FormatCase {
+    const char* name;
+    const char* fileName;
+    std::function<void(const std::string& path)> write;
+    Rows upright;      // the letters expected, row by row, after reading
+    Palette palette;   // the colours expected for the letters
+    int block = 1;     // pixels per letter
+    int tolerance = 0; // per colour byte
+};
+
+class PictureFormats : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(PictureFormats, OpenUprightInColourWhateverTheirName) {
+    const FormatCase& c = GetParam();
+    TempDir dir;
+    std::filesystem::create_directories(std::filesystem::path(dir.File(c.fileName)).parent_path());
+    const std::string path = dir.File(c.fileName);
+    c.write(path);
+
+    const Bitmap read = ReadColorImage(path);
+
+    ASSERT_EQ(read.Width(), static_cast<int32_t>(c.upright[0].size()) * c.block);
+    ASSERT_EQ(read.Height(), static_cast<int32_t>(c.upright.size()) * c.block);
+    for (std::size_t by = 0; by < c.upright.size(); ++by) {
+        for (std::size_t bx = 0; bx < c.upright[by].size(); ++bx) {
+            const QRgb expected = c.palette.at(c.upright[by][bx]);
+            const uint8_t* at = read.ScanLine(int32_t(by) * c.block + c.block / 2) + 3 * (int32_t(bx) * c.block + c.block / 2);
+            EXPECT_NEAR(at[0], qBlue(expected), c.tolerance) << "block " << bx << "," << by;
+            EXPECT_NEAR(at[1], qGreen(expected), c.tolerance) << "block " << bx << "," << by;
+            EXPECT_NEAR(at[2], qRed(expected), c.tolerance) << "block " << bx << "," << by;
+        }
+    }
+}
+
+FormatCase Jpeg(const char* name, const char* fileName, uint16_t orientation, Rows upright) {
+    return {name, fileName,
+            [orientation](const std::string& path) {
+                testing::JpegEncoding encoding;
+                encoding.exif = testing::ExifWithOrientation(orientation);
+                WriteJpegBlocks(path, encoding);
+            },
+            upright, kColours, 8, 12};
+}
+
+FormatCase Qt(const char* name, const char* fileName, const char* format,
+              QImage::Format pixels = QImage::Format_ARGB32, int block = 1, int tolerance = 0) {
+    return {name, fileName,
+            [=](const std::string& path) { WriteWithQt(path, Blocks(kStored, kColours, block, pixels), format); },
+            kStored, kColours, block, tolerance};
+}
+
+const Palette kGreys = {{'A', qRgb(0, 0, 0)}, {'B', qRgb(90, 90, 90)}, {'C', qRgb(255, 255, 255)}};
+const Palette kSeeThrough = {{'A', qRgba(200, 30, 30, 0)}, {'B', qRgba(30, 180, 40, 255)}, {'C', qRgba(0, 0, 0, 51)}};
+const Palette kOnWhite = {{'A', qRgb(255, 255, 255)}, {'B', qRgb(30, 180, 40)}, {'C', qRgb(204, 204, 204)}};
+const Palette kFirstFrame = {{'A', qRgb(200, 30, 30)}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PictureFormats,
+    ::testing::Values(
+        FormatCase{"Bmp", "p.bmp", [](const std::string& path) { WriteBmpFile(path, AsBitmap(Blocks(kStored, kColours, 1))); },
+                   kStored, kColours},
+        FormatCase{"BmpInAFolderNamedJpg", "old.jpg.files/tree.bmp",
+                   [](const std::string& path) { WriteBmpFile(path, AsBitmap(Blocks(kStored, kColours, 1))); }, kStored, kColours},
+        FormatCase{"BmpNamedPng", "p.png", [](const std::string& path) { WriteBmpFile(path, AsBitmap(Blocks(kStored, kColours, 1))); },
+                   kStored, kColours},
+        Jpeg("JpegAsStored", "IMG_0042.jpeg", 1, kStored),
+        Jpeg("JpegMirrored", "p.JPG", 2, {"CBA", "FED"}),
+        Jpeg("JpegHalfTurned", "p.jpe", 3, {"FED", "CBA"}),
+        Jpeg("JpegUpsideDown", "p.jfif", 4, {"DEF", "ABC"}),
+        Jpeg("JpegTransposed", "p.jpg", 5, {"AD", "BE", "CF"}),
+        Jpeg("JpegPortrait", "IMG_0043.JPEG", 6, {"DA", "EB", "FC"}),
+        Jpeg("JpegTransversed", "p.jpg", 7, {"FC", "EB", "DA"}),
+        Jpeg("JpegTurnedAnticlockwise", "p.jpg", 8, {"CF", "BE", "AD"}),
+        Jpeg("JpegNamedBmp", "photo.bmp", 6, {"DA", "EB", "FC"}),
+        FormatCase{"JpegWithABrokenExifBlock", "p.jpg",
+                   [](const std::string& path) {
+                       testing::JpegEncoding encoding;
+                       encoding.exif = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 0xFF, 0xFF, 0xFF, 0x7F, 1};
+                       WriteJpegBlocks(path, encoding);
+                   },
+                   kStored, kColours, 8, 12},
+        Qt("Png", "p.png", "png"),
+        Qt("PngNamedJpg", "p.jpg", "png"),
+        Qt("Png16Bit", "p.png", "png", QImage::Format_RGBA64),
+        Qt("PngPalette", "p.png", "png", QImage::Format_Indexed8),
+        FormatCase{"PngGrey", "p.png",
+                   [](const std::string& path) { WriteWithQt(path, Blocks({"ABC"}, kGreys, 1, QImage::Format_Grayscale8), "png"); },
+                   {"ABC"}, kGreys},
+        FormatCase{"PngTransparentOverWhite", "p.png",
+                   [](const std::string& path) { WriteWithQt(path, Blocks({"ABC"}, kSeeThrough, 1), "png"); },
+                   {"ABC"}, kOnWhite, 1, 1},
+        Qt("Tiff", "p.tif", "tiff"),
+        FormatCase{"TiffPortrait", "p.tiff",
+                   [](const std::string& path) {
+                       WriteWithQt(path, Blocks(kStored, kColours, 1), "tiff", QImageIOHandler::TransformationRotate90);
+                   },
+                   {"DA", "EB", "FC"}, kColours},
+        Qt("WebP", "p.webp", "webp", QImage::Format_ARGB32, 8, 12),
+        FormatCase{"GifFirstFrame", "p.gif", [](const std::string& path) { WriteBytes(path, kTwoFrameGif); },
+                   {"A"}, kFirstFrame},
+        Qt("Ppm", "p.ppm", "ppm"),
+        FormatCase{"Pgm", "p.pgm",
+                   [](const std::string& path) { WriteWithQt(path, Blocks({"ABC"}, kGreys, 1, QImage::Format_Grayscale8), "pgm"); },
+                   {"ABC"}, kGreys}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PictureFormats, ContentNoReaderKnowsIsRefusedWithAMessage) {
+    TempDir dir;
+    WriteBytes(dir.File("notes.png"), {'h', 'e', 'l', 'l', 'o', '\n'});
+    try {
+        ReadColorImage(dir.File("notes.png"));
+        FAIL() << "read without error";
+    } catch (const ImageReadError& error) {
+        EXPECT_NE(std::string(error.what()).find("not a picture Dravolin! can open"), std::string::npos)
+            << error.what();
+    }
+}
+
+} // namespace
+} // namespace dravolin
