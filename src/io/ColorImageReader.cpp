@@ -232,7 +232,8 @@ Bitmap ReadColorImage(const std::string& path) {
     const QByteArray head = file.peek(3);
     if (head.startsWith("\xFF\xD8\xFF")) {
         file.close();
-        return Upright(ReadJpegFile(path), JpegOrientation(path));
+        Bitmap stored = ReadJpegFile(path); // first: only a whole JPEG is asked for its turn
+        return Upright(std::move(stored), JpegOrientation(path));
     }
     if (head.startsWith("BM")) {
         file.close();

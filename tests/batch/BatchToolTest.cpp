@@ -65,18 +65,18 @@ TEST_F(BatchTool, BadFilesFailOneByOneAndTheOthersAreStillDone) {
     std::vector<uint8_t> bmp = testing::BmpBytes({8, 8, 24, 0, {}, std::vector<uint8_t>(192, 9)});
     bmp.resize(100);
     WriteBytes(in.File("short.bmp"), bmp);
-    WriteBytes(in.File("renamed.jpeg"), jpeg);
+    WriteBytes(in.File("renamed.jpeg"), jpeg); // a good JPEG under another name: it is done
     WriteBytes(in.File("huge.bmp"), testing::BmpBytes({100000, 100000, 24, 0, {}, {}}));
     WriteBytes(in.File("toomany.bmp"), testing::BmpBytes({16385, 16385, 1, 0, {}, {}}));
     std::filesystem::create_directory(in.File("folder.jpg"));
     const std::vector<std::string> bad = {"empty.jpg", "text.jpg", "cut.jpg", "short.bmp",
-                                          "renamed.jpeg", "huge.bmp", "toomany.bmp",
+                                          "huge.bmp", "toomany.bmp",
                                           "missing.jpg", "folder.jpg"};
     std::string arguments = "--dvl --jobs 2 --output-dir " + Quoted(OutDir());
     for (const std::string& name : bad) {
         arguments += " " + Quoted(in.File(name));
     }
-    arguments += " " + Quoted(in.File("photo.jpg"));
+    arguments += " " + Quoted(in.File("photo.jpg")) + " " + Quoted(in.File("renamed.jpeg"));
 
     const ToolRun run = RunBatchTool(arguments);
 
@@ -84,9 +84,10 @@ TEST_F(BatchTool, BadFilesFailOneByOneAndTheOthersAreStillDone) {
     for (const std::string& name : bad) {
         EXPECT_NE(run.output.find(in.File(name)), std::string::npos) << name << "\n" << run.output;
     }
-    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), long(bad.size()));
+    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), long(bad.size())) << run.output;
     EXPECT_TRUE(std::filesystem::exists(OutDir() + "/photo.dvl"));
-    EXPECT_EQ(FileCount(OutDir()), 1u); // nothing for the bad ones, no temporary left
+    EXPECT_TRUE(std::filesystem::exists(OutDir() + "/renamed.dvl"));
+    EXPECT_EQ(FileCount(OutDir()), 2u); // nothing for the bad ones, no temporary left
 }
 
 TEST_F(BatchTool, NeverReplacesAFileUnlessAsked) {
