@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/FrameSeams.h"
+#include "app/Settings.h"
 #include "io/Bitmap.h"
 #include "segment/RichPixel.h"
 #include "view/ViewCompositing.h"
@@ -15,6 +16,9 @@
 #include <vector>
 
 class QAction;
+class QDragEnterEvent;
+class QDropEvent;
+class QUrl;
 class QActionGroup;
 class QButtonGroup;
 class QFileDialog;
@@ -97,6 +101,8 @@ class TApplicationFrame : public QMainWindow {
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     // --- form layout (src/app/FormLayout.cpp) ---
@@ -113,7 +119,8 @@ class TApplicationFrame : public QMainWindow {
     // --- lifecycle (src/app/Lifecycle.cpp) ---
     // Gives false when the user wanted the edits saved and they were not: the caller stops.
     bool QuerySaveEdits();
-    void OpenProject(const QString& path);
+    bool OpenProject(const QString& path); // false when it could not be read (the user was told)
+    void OpenImage(const QString& path);   // throws when it cannot be read
     // Runs `steps`, which build a new document in the frame's fields and give true, or give
     // false when they found nothing to open. Until they succeed the open document is kept aside,
     // not copied; when they give false or throw, it comes back whole, its name and view included.
@@ -128,6 +135,8 @@ class TApplicationFrame : public QMainWindow {
     void RaiseHandlerFailure();
     void ShowFileName();
     void OpenCommandLineFile(const QStringList& arguments);
+    void RestoreSettings(); // window geometry and the dialogs' folders, from the last run
+    void SaveWindowSettings();
     void ShowNotice(const QString& text);
     void ShowFailure(const QString& text);
 
@@ -171,6 +180,12 @@ class TApplicationFrame : public QMainWindow {
     int VisibleHeight() const;
 
     // --- files (src/io/FileCommands.cpp) ---
+    // Runs a file dialog through the seam; the folder of a chosen file is remembered for next time.
+    QString AskFileName(QFileDialog& dialog);
+    void OpenDropped(const QList<QUrl>& urls);
+    void OpenRecent(const QString& path);
+    void RememberRecent(const QString& path);
+    void RefreshRecentMenu();
     void LoadColorImage();
     void WriteOutLineFile();
     bool ReadOutLineFile(); // false, after saying why, when the project cannot be read
@@ -237,6 +252,7 @@ class TApplicationFrame : public QMainWindow {
     QFileDialog* OpenOutLineDialog = nullptr;
     QFileDialog* FileSaveOutLineAsDialog = nullptr;
     QFileDialog* FileSaveOutLineAsBMPDialog = nullptr;
+    QMenu* OpenRecentMenu = nullptr; // File > Open Recent: the entries, then "Clear List"
 
   private:
     QButtonGroup* drawEraseButtons = nullptr;
@@ -272,6 +288,7 @@ class TApplicationFrame : public QMainWindow {
     int maxColorDistance = kLargestColorDistance;
     int fileVersion = 1;
 
+    RecentFiles recentFiles_;
     int handlersRunning_ = 0;          // handlers and document replacements on the stack
     std::exception_ptr handlerFailure_; // a nested handler's failure, waiting to be raised
 

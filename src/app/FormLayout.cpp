@@ -155,6 +155,8 @@ void TApplicationFrame::createMenus() {
     MenuItemFor(file, FileOpenImage, "Openimage1");
     separator(file, "N1");
     MenuItemFor(file, FileOpenOutLine, "OpenOutLine1");
+    OpenRecentMenu = file->addMenu(tr("Open &Recent"));
+    OpenRecentMenu->setObjectName(QStringLiteral("OpenRecent1"));
     MenuItemFor(file, FileSaveOutLine, "SaveOutLine1");
     MenuItemFor(file, FileSaveOutLineAs, "SaveOutLineAs1");
     MenuItemFor(file, FilePrintOutLine, "PrintOutLine1");
@@ -325,7 +327,16 @@ void TApplicationFrame::createView() {
 
 void TApplicationFrame::createDialogs() {
     OpenImageDialog = MakeDialog(this, "OpenImageDialog", QFileDialog::AcceptOpen,
-                                 QStringLiteral("All Image Files (*.bmp, *.jpg)|*.bmp; *.jpg|Windows Bitmap (*.bmp)|*.bmp|JPEG (*.jpg)|*.jpg"),
+                                 QStringLiteral("All Image Files (*.bmp, *.jpg, *.jpeg, *.jpe, *.jfif, *.png, *.tif, *.tiff, *.webp, *.gif, *.pbm, *.pgm, *.ppm, *.pnm)|"
+                                                "*.bmp; *.jpg; *.jpeg; *.jpe; *.jfif; *.png; *.tif; *.tiff; *.webp; *.gif; *.pbm; *.pgm; *.ppm; *.pnm|"
+                                                "Windows Bitmap (*.bmp)|*.bmp|"
+                                                "JPEG (*.jpg, *.jpeg, *.jpe, *.jfif)|*.jpg; *.jpeg; *.jpe; *.jfif|"
+                                                "PNG (*.png)|*.png|"
+                                                "TIFF (*.tif, *.tiff)|*.tif; *.tiff|"
+                                                "WebP (*.webp)|*.webp|"
+                                                "GIF (*.gif)|*.gif|"
+                                                "PNM (*.pbm, *.pgm, *.ppm, *.pnm)|*.pbm; *.pgm; *.ppm; *.pnm|"
+                                                "All Files (*)|*"),
                                  {});
     OpenOutLineDialog = MakeDialog(this, "OpenOutLineDialog", QFileDialog::AcceptOpen,
                                    QStringLiteral("Dravolin! (*.dvl)|*.dvl"), QStringLiteral("dvl"));

@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -37,6 +39,9 @@ TApplicationFrame::TApplicationFrame(std::shared_ptr<FrameSeams> seams,
     createView();
     createDialogs();
     connectHandlers();
+    setAcceptDrops(true);
+    RefreshRecentMenu();
+    RestoreSettings();
 
     imageFileName.clear();
     outLineFileName.clear();
@@ -270,7 +275,27 @@ void TApplicationFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    SaveWindowSettings();
     event->accept();
+}
+
+void TApplicationFrame::RestoreSettings() {
+    const QSettings settings(kSettingsOrganization, kSettingsApplication);
+    // Damaged or missing: the first start's 640 × 480, centred, stays.
+    restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray());
+    for (QFileDialog* dialog : {OpenImageDialog, OpenOutLineDialog, FileSaveOutLineAsDialog,
+                                FileSaveOutLineAsBMPDialog}) {
+        const QString folder =
+            settings.value(QStringLiteral("folders/") + dialog->objectName()).toString();
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+            dialog->setDirectory(folder);
+        }
+    }
+}
+
+void TApplicationFrame::SaveWindowSettings() {
+    QSettings settings(kSettingsOrganization, kSettingsApplication);
+    settings.setValue(QStringLiteral("window/geometry"), saveGeometry());
 }
 
 } // namespace dravolin

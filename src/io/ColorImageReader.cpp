@@ -215,6 +215,20 @@ Bitmap ReadWithQt(const std::string& path, QFile& file) {
 
 } // namespace
 
+bool LooksLikePicture(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray head = file.peek(3);
+    if (head.startsWith("\xFF\xD8\xFF") || head.startsWith("BM")) {
+        return true;
+    }
+    QImageReader reader(&file);
+    reader.setDecideFormatFromContent(true);
+    return reader.canRead();
+}
+
 Bitmap ReadColorImage(const std::string& path) {
     const QString name = QString::fromStdString(path);
     const QFileInfo info(name);

@@ -14,6 +14,10 @@ namespace dravolin {
 // cannot be read whole or is larger than a project can hold.
 Bitmap ReadColorImage(const std::string& path);
 
+// Whether the file's first bytes are those of a picture ReadColorImage can open; it may still
+// turn out damaged.
+bool LooksLikePicture(const std::string& path);
+
 // Reads a Windows bitmap (uncompressed, RLE4/RLE8, bit fields, palette, 16/24/32-bit, OS/2 forms)
 // into 24-bit colour; palette images take their palette's colours. A file shorter than its header
 // promises, or a picture larger than a project can hold, is refused before its pixels are read.

@@ -4,20 +4,46 @@
 #include "io/ColorImageReader.h"
 #include "io/ProjectFile.h"
 
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+#include <QSettings>
+#include <QUrl>
+
+#include <stdexcept>
 
 namespace dravolin {
 
+QString TApplicationFrame::AskFileName(QFileDialog& dialog) {
+    const QString path = seams_->AskFileName(dialog);
+    if (!path.isEmpty()) {
+        QSettings settings(kSettingsOrganization, kSettingsApplication);
+        settings.setValue(QStringLiteral("folders/") + dialog.objectName(),
+                          QFileInfo(path).absolutePath());
+        dialog.setDirectory(QFileInfo(path).absolutePath());
+    }
+    return path;
+}
+
 void TApplicationFrame::FileOpenImageExecute(QObject*) {
-    const QString path = seams_->AskFileName(*OpenImageDialog);
+    const QString path = AskFileName(*OpenImageDialog);
     if (path.isEmpty() || !QuerySaveEdits()) {
         return;
     }
+    OpenImage(path);
+}
+
+void TApplicationFrame::OpenImage(const QString& path) {
     ReplaceDocument([this, &path] {
         imageFileName = path;
         LoadColorImage();
         return true;
     });
+    RememberRecent(path);
 }
 
 void TApplicationFrame::LoadColorImage() {
@@ -37,25 +63,110 @@ void TApplicationFrame::LoadColorImage() {
 }
 
 void TApplicationFrame::FileOpenOutLineExecute(QObject*) {
-    const QString path = seams_->AskFileName(*OpenOutLineDialog);
+    const QString path = AskFileName(*OpenOutLineDialog);
     if (path.isEmpty() || !QuerySaveEdits()) {
         return;
     }
     OpenProject(path);
 }
 
-void TApplicationFrame::OpenProject(const QString& path) {
+bool TApplicationFrame::OpenProject(const QString& path) {
     // A project that cannot be read leaves the name too: the next Save must not write over the
     // file the user is trying to recover.
-    ReplaceDocument([this, &path] {
+    const bool opened = ReplaceDocument([this, &path] {
         outLineFileName = path;
         return ReadOutLineFile();
     });
+    if (opened) {
+        RememberRecent(path);
+    }
+    return opened;
+}
+
+void TApplicationFrame::OpenRecent(const QString& path) {
+    if (!QuerySaveEdits()) {
+        return;
+    }
+    // An entry that no longer opens gets the usual message and leaves the list.
+    if (path.endsWith(QLatin1String(".dvl"), Qt::CaseInsensitive)) {
+        if (!OpenProject(path)) {
+            recentFiles_.Remove(path);
+            RefreshRecentMenu();
+        }
+        return;
+    }
+    try {
+        OpenImage(path);
+    } catch (const std::exception&) {
+        recentFiles_.Remove(path);
+        RefreshRecentMenu();
+        throw;
+    }
+}
+
+void TApplicationFrame::RememberRecent(const QString& path) {
+    recentFiles_.Add(path);
+    RefreshRecentMenu();
+}
+
+void TApplicationFrame::RefreshRecentMenu() {
+    OpenRecentMenu->clear();
+    const QStringList items = recentFiles_.Items();
+    for (int i = 0; i < items.size(); ++i) {
+        const QString path = items[i];
+        QAction* entry = OpenRecentMenu->addAction(
+            QStringLiteral("&%1 %2").arg((i + 1) % 10).arg(QDir::toNativeSeparators(path)));
+        entry->setObjectName(QStringLiteral("OpenRecentEntry%1").arg(i + 1));
+        connect(entry, &QAction::triggered, this,
+                [this, path] { RunHandler([this, path] { OpenRecent(path); }); });
+    }
+    OpenRecentMenu->addSeparator();
+    QAction* clear = OpenRecentMenu->addAction(tr("Clear List"));
+    clear->setObjectName(QStringLiteral("ClearRecentList1"));
+    clear->setEnabled(!items.isEmpty());
+    connect(clear, &QAction::triggered, this, [this] {
+        recentFiles_.Clear();
+        RefreshRecentMenu();
+    });
+}
+
+void TApplicationFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+    }
+}
+
+void TApplicationFrame::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    event->acceptProposedAction();
+    RunHandler([this, &urls] { OpenDropped(urls); });
+}
+
+void TApplicationFrame::OpenDropped(const QList<QUrl>& urls) {
+    if (urls.size() != 1 || !urls.constFirst().isLocalFile()) {
+        ShowFailure(tr("Please drop one picture or one Dravolin! project at a time."));
+        return;
+    }
+    const QString path = urls.constFirst().toLocalFile();
+    const bool project = path.endsWith(QLatin1String(".dvl"), Qt::CaseInsensitive);
+    if (!project && !LooksLikePicture(path.toStdString())) {
+        ShowFailure(tr("\"%1\" is neither a picture nor a Dravolin! project.")
+                        .arg(QFileInfo(path).fileName()));
+        return;
+    }
+    if (!QuerySaveEdits()) {
+        return;
+    }
+    if (project) {
+        OpenProject(path);
+    } else {
+        OpenImage(path);
+    }
 }
 
 void TApplicationFrame::FileSaveOutLineExecute(QObject* Sender) {
     if (outLineFileName == kUntitledProject || Sender == nullptr) {
-        const QString path = seams_->AskFileName(*FileSaveOutLineAsDialog);
+        const QString path = AskFileName(*FileSaveOutLineAsDialog);
         if (!path.isEmpty()) {
             outLineFileName = path;
             WriteOutLineFile();
@@ -83,6 +194,7 @@ void TApplicationFrame::WriteOutLineFile() {
     switch (status) {
     case ProjectWriteStatus::Written:
         outLineEdited = false;
+        RememberRecent(outLineFileName);
         break;
     case ProjectWriteStatus::CannotOpen:
         ShowFailure(tr("Cannot open Dravolin! file for writing"));

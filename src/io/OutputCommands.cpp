@@ -52,7 +52,7 @@ void TApplicationFrame::PrintOutLineImage(QPainter& painter, QPrinter& printer) 
 }
 
 void TApplicationFrame::FileSaveBMPExecute(QObject*) {
-    const QString path = seams_->AskFileName(*FileSaveOutLineAsBMPDialog);
+    const QString path = AskFileName(*FileSaveOutLineAsBMPDialog);
     if (path.isEmpty()) {
         return;
     }

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QPrinter>
+#include <QSettings>
 #include <QUrl>
 
 #include <stdexcept>
@@ -159,8 +160,16 @@ struct FrameFixture {
     QTemporaryDir dir;
     QStringList errors;
 
+    QTemporaryDir settingsDir; // each test starts as on a first run, and leaves the user's alone
+
     FrameFixture() {
         DravolinApplication::showError = [this](const QString& message) { errors << message; };
+        UseSettingsIn(settingsDir.path());
+    }
+
+    static void UseSettingsIn(const QString& folder) {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
     }
 
     void Start(const QStringList& arguments = {}) {

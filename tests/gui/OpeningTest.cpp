@@ -1,0 +1,197 @@
+// How pictures and projects reach the window: the picture dialog's filter, drag and drop, the
+// recent list, and what is remembered from one run to the next.
+
+#include "FrameTestSupport.h"
+#include "io/ProjectFile.h"
+
+#include <QDropEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+
+namespace dravolin {
+
+class OpeningTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<FrameFixture> f;
+
+    QString Picture(const QString& name, int width = 30, int height = 20) {
+        return WritePicture(f->dir, name, GradientPicture(width, height));
+    }
+
+    QString Project(const QString& name) {
+        const QString path = f->dir.filePath(name);
+        WriteProjectFile(path.toStdString(), 1, 7, 5, std::vector<RichPixel>(35), 60);
+        return path;
+    }
+
+    void Drop(const QStringList& paths) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& path : paths) {
+            urls << QUrl::fromLocalFile(path);
+        }
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(f->frame.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(f->frame.get(), &drop);
+    }
+
+    QStringList RecentEntries() const {
+        QStringList entries;
+        for (QAction* action : f->frame->OpenRecentMenu->actions()) {
+            if (action->objectName().startsWith(QLatin1String("OpenRecentEntry"))) {
+                entries << action->text().section(QLatin1Char(' '), 1);
+            }
+        }
+        return entries;
+    }
+
+    QAction* RecentEntry(int number) const {
+        return f->frame->OpenRecentMenu->findChild<QAction*>(QStringLiteral("OpenRecentEntry%1").arg(number));
+    }
+
+    // A second window on the same settings, as the next run of the program.
+    void Restart() {
+        f->frame.reset();
+        f->Start();
+    }
+
+  private slots:
+    void init() {
+        f = std::make_unique<FrameFixture>();
+        f->Start();
+    }
+    void cleanup() { f.reset(); }
+
+    void thePictureDialogOffersEveryReadableFormat() {
+        const QStringList filters = f->frame->OpenImageDialog->nameFilters();
+        const QStringList expected = {"Windows Bitmap (*.bmp)", "JPEG (*.jpg, *.jpeg, *.jpe, *.jfif)",
+                                      "PNG (*.png)", "TIFF (*.tif, *.tiff)", "WebP (*.webp)", "GIF (*.gif)",
+                                      "PNM (*.pbm, *.pgm, *.ppm, *.pnm)", "All Files (*)"};
+        QCOMPARE(filters.size(), expected.size() + 1);
+        QVERIFY(filters.constFirst().startsWith(QLatin1String("All Image Files (")));
+        for (const char* pattern : {"*.bmp", "*.jpg", "*.jpeg", "*.jpe", "*.jfif", "*.png", "*.tif", "*.tiff",
+                                    "*.webp", "*.gif", "*.pbm", "*.pgm", "*.ppm", "*.pnm"}) {
+            QVERIFY2(filters.constFirst().contains(QLatin1String(pattern) + QLatin1Char(' ')) ||
+                         filters.constFirst().contains(QLatin1String(pattern) + QLatin1Char(')')),
+                     pattern);
+        }
+        for (int i = 0; i < expected.size(); ++i) {
+            QVERIFY2(filters[i + 1].startsWith(expected[i]), qPrintable(filters[i + 1]));
+        }
+    }
+
+    void aDroppedPictureOrProjectOpensAndAnythingElseIsRefused() {
+        const QString picture = Picture("dropped.bmp", 30, 20);
+        Drop({picture});
+        QCOMPARE(*f->State().colorImage(), GradientPicture(30, 20));
+
+        const QString project = Project("dropped.dvl");
+        Drop({project});
+        QCOMPARE(f->State().colorImage()->Width(), 7);
+        QCOMPARE(f->frame->FilePanel->text(), project);
+
+        // With unsaved edits the usual question comes first.
+        f->Stroke(2, 2);
+        f->seams->answers.push_back(FrameSeams::Answer::No);
+        Drop({picture});
+        QCOMPARE(f->seams->messages.back().caption, QStringLiteral("Question"));
+        QCOMPARE(f->State().colorImage()->Width(), 30);
+
+        const QString text = f->dir.filePath("notes.png");
+        WriteBytes(text, "not a picture");
+        for (const QStringList& refused : {QStringList{text}, QStringList{picture, project}}) {
+            f->seams->messages.clear();
+            Drop(refused);
+            QCOMPARE(f->seams->messages.size(), std::size_t(1));
+            QCOMPARE(*f->State().colorImage(), GradientPicture(30, 20));
+        }
+        QCOMPARE(f->seams->messages.back().text,
+                 QStringLiteral("Please drop one picture or one Dravolin! project at a time."));
+    }
+
+    void openRecentListsTheNewestFirstAndForgetsWhatIsGone() {
+        const QString first = Picture("first.bmp");
+        const QString second = Picture("second.bmp", 12, 8);
+        f->Open(first);
+        const QString saved = f->dir.filePath("saved.dvl");
+        f->seams->paths.push_back(saved);
+        f->frame->FileSaveOutLine->trigger();
+        f->Open(second);
+        QCOMPARE(RecentEntries(), (QStringList{second, saved, first}));
+
+        RecentEntry(3)->trigger(); // first.bmp
+        QCOMPARE(*f->State().colorImage(), GradientPicture(30, 20));
+        QCOMPARE(RecentEntries(), (QStringList{first, second, saved}));
+
+        Restart(); // kept across runs
+        QCOMPARE(RecentEntries(), (QStringList{first, second, saved}));
+
+        QFile::remove(second);
+        RecentEntry(2)->trigger();
+        QCOMPARE(f->errors.size(), 1);
+        QVERIFY2(f->errors.constFirst().contains(second), qPrintable(f->errors.constFirst()));
+        QCOMPARE(RecentEntries(), (QStringList{first, saved}));
+        QFile::remove(saved);
+        RecentEntry(2)->trigger();
+        QCOMPARE(f->seams->messages.back().text, QStringLiteral("Cannot open Dravolin! file for reading"));
+        QCOMPARE(RecentEntries(), QStringList{first});
+
+        for (int i = 0; i < 12; ++i) {
+            f->Open(Picture(QStringLiteral("many%1.bmp").arg(i), 4, 4));
+        }
+        QCOMPARE(RecentEntries().size(), 10);
+        QCOMPARE(RecentEntries().constFirst(), f->dir.filePath("many11.bmp"));
+        f->frame->OpenRecentMenu->findChild<QAction*>("ClearRecentList1")->trigger();
+        QCOMPARE(RecentEntries(), QStringList());
+    }
+
+    void theWindowAndTheDialogsFolderAreRemembered() {
+        QDir(f->dir.path()).mkdir("photos");
+        f->Open(WritePicture(f->dir, "photos/p.bmp", GradientPicture(5, 5)));
+        f->frame->showNormal();
+        f->frame->setGeometry(40, 50, 700, 530);
+        QCoreApplication::processEvents();
+        const QRect placed = f->frame->geometry();
+        f->frame->close();
+
+        f->frame = std::make_unique<TApplicationFrame>(f->seams);
+        f->frame->show();
+        QCOMPARE(f->frame->geometry(), placed);
+        QCOMPARE(QDir(f->frame->OpenImageDialog->directory()).absolutePath(), f->dir.filePath("photos"));
+
+        f->frame->showMaximized();
+        QCoreApplication::processEvents();
+        f->frame->close();
+        f->frame = std::make_unique<TApplicationFrame>(f->seams);
+        f->frame->show();
+        QVERIFY(f->frame->windowState() & Qt::WindowMaximized);
+    }
+
+    void aDamagedSettingsFileMeansAFirstStart() {
+        f->frame.reset();
+        QDir(f->settingsDir.path()).mkpath("Dravolin");
+        WriteBytes(f->settingsDir.filePath("Dravolin/dravolin.conf"),
+                   "[window]\ngeometry=@ByteArray(\\x1\\x2garbage)\n[General]\nrecentFiles=\\0\\0\n\x01\x02\xff");
+        f->frame = std::make_unique<TApplicationFrame>(f->seams);
+        QCOMPARE(f->frame->size(), QSize(640, 480));
+        QVERIFY(f->errors.isEmpty() && f->seams->messages.empty());
+        QVERIFY(RecentEntries().size() <= 1);
+    }
+};
+
+} // namespace dravolin
+
+int main(int argc, char* argv[]) {
+    dravolin::DravolinApplication application(argc, argv);
+    dravolin::OpeningTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "OpeningTest.moc"
