@@ -1,6 +1,8 @@
 #include "batch/BatchOptions.h"
 #include "batch/BatchRunner.h"
 
+#include <QCoreApplication>
+
 #include <iostream>
 #include <thread>
 #include <unistd.h>
@@ -25,6 +27,9 @@ int main(int argc, char* argv[]) {
         std::cout << "dravolin-batch " DRAVOLIN_VERSION "\n";
         return 0;
     }
+    // Qt's image readers load their plugins on the worker threads; they need the application
+    // object to own and release them cleanly at exit.
+    QCoreApplication application(argc, argv);
     const bool showProgress = options.images.size() > 1 && ::isatty(STDERR_FILENO);
     return RunBatch(options, std::cerr, showProgress);
 }

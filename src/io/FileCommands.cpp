@@ -14,6 +14,7 @@
 #include <QSettings>
 #include <QUrl>
 
+#include <new>
 #include <stdexcept>
 
 namespace dravolin {
@@ -105,8 +106,12 @@ void TApplicationFrame::OpenRecent(const QString& path) {
 }
 
 void TApplicationFrame::RememberRecent(const QString& path) {
-    recentFiles_.Add(path);
-    RefreshRecentMenu();
+    // A convenience: when memory runs out here, the document is open all the same.
+    try {
+        recentFiles_.Add(path);
+        RefreshRecentMenu();
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 void TApplicationFrame::RefreshRecentMenu() {

@@ -111,7 +111,7 @@ TEST_F(BatchTool, NeverWritesAnOutLineOverThePictureItself) {
     const ToolRun run = RunBatchTool("--overwrite --output-dir " + Quoted(in.Path().string()) + " " +
                                      Quoted(in.File("own.bmp")) + " " + Quoted(in.File("photo.jpg")));
 
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("it is the picture itself"), std::string::npos) << run.output;
     EXPECT_EQ(ReadBytes(in.File("own.bmp")), picture);
     EXPECT_TRUE(std::filesystem::exists(in.File("photo.bmp"))); // the others are still done
