@@ -25,7 +25,6 @@ QString TApplicationFrame::AskFileName(QFileDialog& dialog) {
         QSettings settings(kSettingsOrganization, kSettingsApplication);
         settings.setValue(QStringLiteral("folders/") + dialog.objectName(),
                           QFileInfo(path).absolutePath());
-        dialog.setDirectory(QFileInfo(path).absolutePath());
     }
     return path;
 }

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <functional>
 #include <new>
+#include <thread>
 
 namespace {
 
@@ -23,11 +24,15 @@ constexpr std::size_t kCountedSize = 1024;
 std::atomic<bool> armed{false};
 std::atomic<long> allocationsBeforeFailure{0};
 std::atomic<bool> failed{false};
+// Only the window's thread: Qt's helper threads (a file dialog's folder reader) are not the
+// command's work.
+const std::thread::id kWindowThread = std::this_thread::get_id();
 
 } // namespace
 
 void* operator new(std::size_t size) {
-    if (armed && size >= kCountedSize && allocationsBeforeFailure-- == 0) {
+    if (armed && size >= kCountedSize && std::this_thread::get_id() == kWindowThread &&
+        allocationsBeforeFailure-- == 0) {
         failed = true;
         throw std::bad_alloc();
     }
