@@ -7,8 +7,8 @@ namespace dravolin {
 const char* const kBatchUsage =
     "Usage: dravolin-batch [--sensitivity N] [--bmp] [--dvl] [--output-dir DIR] [--overwrite]\n"
     "                      [--jobs N] IMAGE...\n"
-    "Turns colour images (Windows bitmap or JPEG) into Dravolin! OutLines, as opening each image\n"
-    "in Dravolin! does.\n"
+    "Turns colour images (JPEG, Windows bitmap, PNG, TIFF, WebP, GIF or PNM) into Dravolin!\n"
+    "OutLines, as opening each image in Dravolin! does.\n"
     "\n"
     "  --sensitivity N   AutoOutLine sensitivity, 1 to 100 (default 50; other values are clamped)\n"
     "  --bmp             write the OutLine as DIR/NAME.bmp (the default)\n"
