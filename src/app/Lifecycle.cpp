@@ -2,6 +2,7 @@
 
 #include "app/DravolinMainForm.h"
 #include "app/DravolinApplication.h"
+#include "io/ColorImageReader.h"
 #include "segment/PixelRecords.h"
 #include "view/PictureView.h"
 
@@ -93,7 +94,14 @@ void TApplicationFrame::OpenCommandLineFile(const QStringList& arguments) {
     if (arguments.isEmpty() || arguments.constFirst().isEmpty()) {
         return;
     }
-    OpenProject(arguments.constFirst());
+    const QString& path = arguments.constFirst();
+    // A picture named on the command line opens as Open Image does; anything else as a project.
+    if (!path.endsWith(QLatin1String(".dvl"), Qt::CaseInsensitive) &&
+        LooksLikePicture(path.toStdString())) {
+        OpenImage(path);
+        return;
+    }
+    OpenProject(path);
 }
 
 namespace {

@@ -14,6 +14,8 @@ constexpr int kPreviewSize = 160;
 
 void ShowPreview(QLabel& preview, const QString& path) {
     QImageReader reader(path);
+    reader.setDecideFormatFromContent(true); // as the picture will be opened, whatever its name
+    reader.setAutoTransform(true);           // and upright
     const QSize size = reader.size();
     // Decoded at preview size: JPEG decodes a reduced picture directly, fast for large photos.
     if (!QFileInfo(path).isFile() || !size.isValid() || size.isEmpty()) {

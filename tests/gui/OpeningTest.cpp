@@ -174,6 +174,15 @@ class OpeningTest : public QObject {
         QVERIFY(f->frame->windowState() & Qt::WindowMaximized);
     }
 
+    void aPictureNamedOnTheCommandLineOpensAsAPicture() {
+        const QString picture = Picture("start.bmp", 9, 6);
+        f->frame.reset();
+        f->Start({picture});
+        QVERIFY(f->seams->messages.empty());
+        QCOMPARE(*f->State().colorImage(), GradientPicture(9, 6));
+        QCOMPARE(f->frame->FilePanel->text(), kUntitledProject);
+    }
+
     void aDamagedSettingsFileMeansAFirstStart() {
         f->frame.reset();
         QDir(f->settingsDir.path()).mkpath("Dravolin");
