@@ -2,6 +2,7 @@
 
 #include "app/FrameSeams.h"
 #include "app/Settings.h"
+#include "edit/DocumentStep.h"
 #include "io/Bitmap.h"
 #include "segment/RichPixel.h"
 #include "view/ViewCompositing.h"
@@ -19,6 +20,7 @@ class QAction;
 class QDragEnterEvent;
 class QDropEvent;
 class QUrl;
+class QUndoStack;
 class QActionGroup;
 class QButtonGroup;
 class QFileDialog;
@@ -91,6 +93,8 @@ class TApplicationFrame : public QMainWindow {
     void HelpAboutExecute(QObject* Sender);
     void EditClearManualEditsExecute(QObject* Sender);
     void EditAutoCleanUpExecute(QObject* Sender);
+    void EditUndoExecute(QObject* Sender);
+    void EditRedoExecute(QObject* Sender);
     // Mouse events of the picture: the button that changed, the buttons held, the position in
     // the picture's coordinates.
     void ZoomedImageMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::MouseButtons Shift, int X, int Y);
@@ -107,6 +111,8 @@ class TApplicationFrame : public QMainWindow {
   private:
     // --- form layout (src/app/FormLayout.cpp) ---
     void createActions();
+    void createHistory();
+    void assignShortcuts();
     void createMenus();
     void createToolBar();
     void createStatusBar();
@@ -199,6 +205,19 @@ class TApplicationFrame : public QMainWindow {
     void SelectBrush(int radius, QAction* action);
     void ApplyBrushAt(int x, int y);
 
+    // --- history (src/edit/EditCommands.cpp) ---
+    // Runs a change that may touch any pixel (AutoCleanUp, a regrowth …) and keeps what it
+    // changed as one undo step; a change run inside another is part of the outer step.
+    void RecordStep(const QString& name, const std::function<void()>& change);
+    void PushStep(const QString& name, DocumentStep step);
+    void ApplyStep(const DocumentStep& step, bool undo);
+    GroupState CurrentGroups() const;
+    void RestoreGroups(const GroupState& groups);
+    void ResetHistory();     // a new document starts a new history, unedited
+    void MarkSaved();        // the document now equals its file
+    void ShowEditedMark();   // the edited mark from where the history stands
+    void KeepHistoryBounded();
+
     std::shared_ptr<FrameSeams> seams_;
 
   public:
@@ -229,6 +248,8 @@ class TApplicationFrame : public QMainWindow {
     QAction* HelpContents = nullptr;
     QAction* HelpIndex = nullptr;
     QAction* HelpAbout = nullptr;
+    QAction* EditUndo = nullptr; // the first two entries of the Edit menu
+    QAction* EditRedo = nullptr;
 
     QAction* EditSelectDraw = nullptr; // menu items marked by the draw/erase commands themselves
     QAction* EditSelectErase = nullptr;
@@ -289,10 +310,18 @@ class TApplicationFrame : public QMainWindow {
     int fileVersion = 1;
 
     RecentFiles recentFiles_;
+    QUndoStack* history_ = nullptr;
+    StrokeRecorder stroke_;
+    int recordingSteps_ = 0;          // RecordStep calls on the stack
+    bool historyPaused_ = false;      // while a document is being replaced
+    int groupsGrownAt_ = -1;          // the threshold the groups were grown at; -1: as stored
+    std::size_t growths_ = 0;         // counts growths, so a step knows whether the groups changed
+    std::size_t historyLimitBytes_ = std::size_t{256} << 20;
     int handlersRunning_ = 0;          // handlers and document replacements on the stack
     std::exception_ptr handlerFailure_; // a nested handler's failure, waiting to be raised
 
     friend class FrameInspector; // read access for the GUI tests
+    friend class StepCommand;
 };
 
 } // namespace dravolin

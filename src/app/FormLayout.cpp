@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUndoStack>
 
 namespace dravolin {
 
@@ -146,6 +147,57 @@ QAction* TApplicationFrame::MenuItemFor(QMenu* menu, QAction* action, const char
     return item;
 }
 
+void TApplicationFrame::createHistory() {
+    history_ = new QUndoStack(this);
+    EditUndo = new QAction(tr("&Undo"), this);
+    EditUndo->setObjectName(QStringLiteral("EditUndo"));
+    EditUndo->setShortcuts(QKeySequence::Undo);
+    EditRedo = new QAction(tr("&Redo"), this);
+    EditRedo->setObjectName(QStringLiteral("EditRedo"));
+    EditRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    for (QAction* action : {EditUndo, EditRedo}) {
+        action->setEnabled(false);
+    }
+    connect(history_, &QUndoStack::canUndoChanged, EditUndo, &QAction::setEnabled);
+    connect(history_, &QUndoStack::canRedoChanged, EditRedo, &QAction::setEnabled);
+    connect(history_, &QUndoStack::undoTextChanged, EditUndo, [this](const QString& step) {
+        EditUndo->setText(step.isEmpty() ? tr("&Undo") : tr("&Undo %1").arg(step));
+    });
+    connect(history_, &QUndoStack::redoTextChanged, EditRedo, [this](const QString& step) {
+        EditRedo->setText(step.isEmpty() ? tr("&Redo") : tr("&Redo %1").arg(step));
+    });
+    connect(history_, &QUndoStack::indexChanged, this, [this] { ShowEditedMark(); });
+    connect(history_, &QUndoStack::cleanChanged, this, [this] { ShowEditedMark(); });
+}
+
+// Keys shown in the menus, from Qt's standard sequences where one exists. The one-key ones are
+// text to the sensitivity box, so they do not fire while it has the focus.
+void TApplicationFrame::assignShortcuts() {
+    const auto keys = [this](const char* item, const QList<QKeySequence>& sequences) {
+        findChild<QAction*>(QLatin1String(item))->setShortcuts(sequences);
+    };
+    keys("Openimage1", QKeySequence::keyBindings(QKeySequence::Open));
+    keys("OpenOutLine1", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)});
+    keys("SaveOutLine1", QKeySequence::keyBindings(QKeySequence::Save));
+    keys("SaveOutLineAs1", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
+    keys("PrintOutLine1", QKeySequence::keyBindings(QKeySequence::Print));
+    keys("NewOutLine1", QKeySequence::keyBindings(QKeySequence::New));
+    keys("Exit1", {QKeySequence(Qt::CTRL | Qt::Key_Q)});
+    keys("N1x1", {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    keys("N2x1", {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
+    keys("Contents1", {QKeySequence(Qt::Key_F1)});
+    keys("AutoOutLine1", {QKeySequence(Qt::Key_BracketRight)});
+    keys("LessAutoOutLine1", {QKeySequence(Qt::Key_BracketLeft)});
+    keys("EditSelectDraw", {QKeySequence(Qt::Key_D)});
+    keys("EditSelectErase", {QKeySequence(Qt::Key_E)});
+    keys("FineBrush1", {QKeySequence(Qt::Key_1)});
+    keys("MediumBrush1", {QKeySequence(Qt::Key_2)});
+    keys("CoarseBrush1", {QKeySequence(Qt::Key_3)});
+    keys("ViewImageAloneAction", {QKeySequence(Qt::Key_I)});
+    keys("ViewImageWithOutLineAction", {QKeySequence(Qt::Key_W)});
+    keys("ViewOutLineAlone1", {QKeySequence(Qt::Key_O)});
+}
+
 void TApplicationFrame::createMenus() {
     const auto separator = [](QMenu* menu, const char* name) {
         menu->addSeparator()->setObjectName(QLatin1String(name));
@@ -168,6 +220,9 @@ void TApplicationFrame::createMenus() {
 
     QMenu* edit = menuBar()->addMenu(tr("&Edit"));
     edit->setObjectName(QStringLiteral("Edit1"));
+    edit->addAction(EditUndo);
+    edit->addAction(EditRedo);
+    separator(edit, "N10");
     MenuItemFor(edit, EditMoreAutoOutLine, "AutoOutLine1", tr("Increase AutoOutLine"));
     MenuItemFor(edit, EditLessAutoOutLine, "LessAutoOutLine1", tr("Decrease AutoOutLine"));
     separator(edit, "N8");
@@ -384,6 +439,8 @@ void TApplicationFrame::connectHandlers() {
     bind(HelpIndex, &TApplicationFrame::HelpIndexExecute);
     bind(HelpAbout, &TApplicationFrame::HelpAboutExecute);
     bind(EditAutoCleanUp, &TApplicationFrame::EditAutoCleanUpExecute);
+    bind(EditUndo, &TApplicationFrame::EditUndoExecute);
+    bind(EditRedo, &TApplicationFrame::EditRedoExecute);
 
     connect(ZoomedImage, &PictureView::MouseDown, this,
             [this](Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers, QPoint at) {

@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QToolButton>
+#include <QUndoStack>
 
 #include <new>
 #include <utility>
@@ -34,12 +35,14 @@ TApplicationFrame::TApplicationFrame(std::shared_ptr<FrameSeams> seams,
         move(screen->availableGeometry().center() - rect().center());
     }
     createActions();
+    createHistory();
     createMenus();
     createToolBar();
     createStatusBar();
     createView();
     createDialogs();
     connectHandlers();
+    assignShortcuts();
     setAcceptDrops(true);
     RefreshRecentMenu();
     RestoreSettings();
@@ -87,6 +90,8 @@ TApplicationFrame::TApplicationFrame(std::shared_ptr<FrameSeams> seams,
 }
 
 TApplicationFrame::~TApplicationFrame() {
+    // The history, a child, is cleared after this frame's fields are gone: it must not report.
+    history_->disconnect(this);
     ZoomedImage->ShowPicture(nullptr, {});
 }
 
@@ -141,6 +146,11 @@ void TApplicationFrame::RaiseHandlerFailure() {
 
 bool TApplicationFrame::ReplaceDocument(const std::function<bool()>& steps) {
     const Running running(handlersRunning_);
+    historyPaused_ = true; // building a document is no step of the old one's history
+    struct Resume {
+        bool& paused;
+        ~Resume() { paused = false; }
+    } resume{historyPaused_};
     // The view shows the bitmap in place: it lets go before the bitmap moves aside.
     ZoomedImage->ShowPicture(nullptr, {});
     BitmapSlot previousColor = std::exchange(colorImage, std::nullopt);
@@ -194,13 +204,16 @@ bool TApplicationFrame::ReplaceDocument(const std::function<bool()>& steps) {
     }
     if (!replaced) {
         restore();
+        return false;
     }
-    return replaced;
+    ResetHistory();
+    return true;
 }
 
 void TApplicationFrame::ClearOutLineAfterFailure() {
     handlerFailure_ = nullptr;
     pixGroupCount = 0;
+    groupsGrownAt_ = -1;
     ResetGroups(richPixels);
     if (outLineImage) {
         outLineImage->FillWhite();
@@ -235,8 +248,7 @@ bool TApplicationFrame::QuerySaveEdits() {
             return false;
         }
     }
-    outLineEdited = false;
-    ShowFileName();
+    MarkSaved(); // "No": the edits are let go, and the history's present counts as unedited
     return true;
 }
 
@@ -249,10 +261,12 @@ void TApplicationFrame::FileNewOutLineExecute(QObject*) {
         return;
     }
     try {
-        ResetOutLineImage();
-        ResetEditStates();
-        RedrawView();
-        SetSensitivity(1);
+        RecordStep(tr("New OutLine"), [this] {
+            ResetOutLineImage();
+            ResetEditStates();
+            RedrawView();
+            SetSensitivity(1);
+        });
     } catch (const std::bad_alloc&) {
         ClearOutLineAfterFailure();
         throw;

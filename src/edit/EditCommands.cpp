@@ -3,9 +3,18 @@
 #include "app/DravolinMainForm.h"
 #include "edit/AutoCleanUp.h"
 #include "edit/Brush.h"
+#include "edit/DocumentStep.h"
+#include "segment/RegionGrowing.h"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QSignalBlocker>
 #include <QToolButton>
+#include <QUndoCommand>
+#include <QUndoStack>
+
+#include <algorithm>
+#include <memory>
 
 namespace dravolin {
 
@@ -49,9 +58,12 @@ void TApplicationFrame::EditSelectCoarseBrushExecute(QObject*) {
     SelectBrush(coarseBrushRadius, EditSelectCoarseBrush);
 }
 
-void TApplicationFrame::ZoomedImageMouseDown(QObject*, Qt::MouseButton, Qt::MouseButtons Shift,
+void TApplicationFrame::ZoomedImageMouseDown(QObject*, Qt::MouseButton Button, Qt::MouseButtons Shift,
                                              int X, int Y) {
     if (Shift & Qt::LeftButton) {
+        if (Button == Qt::LeftButton && outLineImage && !historyPaused_) {
+            stroke_.Begin(outLineImage->Width(), outLineImage->Height()); // press to release: one step
+        }
         ApplyBrushAt(ScreenToImageX(X), ScreenToImageY(Y));
     }
 }
@@ -62,7 +74,14 @@ void TApplicationFrame::ZoomedImageMouseMove(QObject*, Qt::MouseButtons Shift, i
     }
 }
 
-void TApplicationFrame::ZoomedImageMouseUp(QObject*, Qt::MouseButton, Qt::MouseButtons, int, int) {
+void TApplicationFrame::ZoomedImageMouseUp(QObject*, Qt::MouseButton Button, Qt::MouseButtons, int,
+                                           int) {
+    if (Button == Qt::LeftButton && stroke_.Recording() && outLineImage) {
+        DocumentStep step = stroke_.Finish(richPixels, *outLineImage);
+        if (!step.IsEmpty()) {
+            PushStep(tr("Brush Stroke"), std::move(step));
+        }
+    }
     ShowFileName(); // the edited mark appears once the stroke is finished
 }
 
@@ -77,6 +96,8 @@ void TApplicationFrame::ApplyBrushAt(int x, int y) {
     const ImageRect square =
         BrushSquare(x, y, brushRadius, outLineImage->Width(), outLineImage->Height());
     if (!square.IsEmpty()) {
+        stroke_.Touch(richPixels, *outLineImage, square.left, square.top, square.right,
+                      square.bottom);
         PaintBrushRect(richPixels, *outLineImage, square, eraseMode ? esErased : esDrawn);
     }
     RedrawBrushArea(x, y, brushRadius);
@@ -87,17 +108,191 @@ void TApplicationFrame::EditClearManualEditsExecute(QObject*) {
     if (!QuerySaveEdits()) {
         return;
     }
-    ResetOutLineImage();
-    ResetEditStates();
-    DrawOutLine();
+    RecordStep(tr("Clear Manual Edits"), [this] {
+        ResetOutLineImage();
+        ResetEditStates();
+        DrawOutLine();
+    });
     RedrawView();
 }
 
 void TApplicationFrame::EditAutoCleanUpExecute(QObject*) {
-    if (imageLoaded && outLineImage) {
-        AutoCleanUp(*outLineImage, richPixels);
+    RecordStep(tr("AutoCleanUp"), [this] {
+        if (imageLoaded && outLineImage) {
+            AutoCleanUp(*outLineImage, richPixels);
+        }
+    });
+    RedrawView();
+}
+
+// One step of the document's history, on the frame's undo stack. The change itself has already
+// happened when the step is pushed, so the first redo does nothing.
+class StepCommand : public QUndoCommand {
+  public:
+    StepCommand(TApplicationFrame& frame, const QString& name,
+                std::shared_ptr<const DocumentStep> step)
+        : QUndoCommand(name), frame_(frame), step_(std::move(step)) {}
+
+    void undo() override { frame_.ApplyStep(*step_, true); }
+    void redo() override {
+        if (applied_) {
+            applied_ = false;
+            return;
+        }
+        frame_.ApplyStep(*step_, false);
+    }
+    const std::shared_ptr<const DocumentStep>& Step() const { return step_; }
+
+  private:
+    TApplicationFrame& frame_;
+    std::shared_ptr<const DocumentStep> step_;
+    bool applied_ = true;
+};
+
+void TApplicationFrame::EditUndoExecute(QObject*) { history_->undo(); }
+void TApplicationFrame::EditRedoExecute(QObject*) { history_->redo(); }
+
+GroupState TApplicationFrame::CurrentGroups() const {
+    GroupState groups;
+    groups.count = pixGroupCount;
+    groups.grownAtThreshold = groupsGrownAt_;
+    if (groupsGrownAt_ < 0) {
+        groups.stored.reserve(richPixels.size());
+        for (const RichPixel& pixel : richPixels) {
+            groups.stored.push_back(pixel.group);
+        }
+    }
+    return groups;
+}
+
+void TApplicationFrame::RestoreGroups(const GroupState& groups) {
+    if (groups.grownAtThreshold >= 0) {
+        // Growing is exact: the same colours and threshold give the same groups and numbers.
+        GrowRegions(richPixels, colorImage->Width(), colorImage->Height(), groups.grownAtThreshold);
+    } else {
+        for (std::size_t i = 0; i < richPixels.size(); ++i) {
+            richPixels[i].group = groups.stored[i];
+        }
+    }
+    pixGroupCount = groups.count;
+    groupsGrownAt_ = groups.grownAtThreshold;
+}
+
+void TApplicationFrame::RecordStep(const QString& name, const std::function<void()>& change) {
+    if (recordingSteps_ > 0 || historyPaused_ || !imageLoaded || !outLineImage || !colorImage) {
+        change();
+        return;
+    }
+    ++recordingSteps_;
+    struct Done {
+        int& count;
+        ~Done() { --count; }
+    } done{recordingSteps_};
+    DocumentStep step;
+    const PixelSnapshot before = TakePixelSnapshot(richPixels, *outLineImage);
+    GroupState groupsBefore = CurrentGroups();
+    const std::size_t growthsBefore = growths_;
+    step.sensitivityBefore = sensitivity;
+    step.thresholdBefore = joinThreshold;
+    change();
+    if (!outLineImage || richPixels.size() != before.states.size()) {
+        return; // the change replaced the document
+    }
+    RecordChangedPixels(before, richPixels, *outLineImage, step);
+    if (growths_ != growthsBefore) {
+        step.groupsBefore = std::move(groupsBefore);
+        step.groupsAfter = CurrentGroups();
+    }
+    step.sensitivityAfter = sensitivity;
+    step.thresholdAfter = joinThreshold;
+    if (!step.IsEmpty()) {
+        PushStep(name, std::move(step));
+    }
+}
+
+void TApplicationFrame::PushStep(const QString& name, DocumentStep step) {
+    history_->push(new StepCommand(*this, name, std::make_shared<const DocumentStep>(std::move(step))));
+    KeepHistoryBounded();
+}
+
+void TApplicationFrame::ApplyStep(const DocumentStep& step, bool undo) {
+    if (!outLineImage || !colorImage) {
+        return;
+    }
+    ApplyStepPixels(step, undo, richPixels, *outLineImage);
+    if (const auto& groups = undo ? step.groupsBefore : step.groupsAfter) {
+        RestoreGroups(*groups);
+    }
+    sensitivity = undo ? step.sensitivityBefore : step.sensitivityAfter;
+    joinThreshold = undo ? step.thresholdBefore : step.thresholdAfter;
+    {
+        const QSignalBlocker quiet(SensitivityEdit); // the groups are restored already
+        SensitivityEdit->setText(QString::number(sensitivity));
     }
     RedrawView();
+}
+
+void TApplicationFrame::ResetHistory() {
+    history_->clear();
+    stroke_ = StrokeRecorder();
+    ShowEditedMark();
+}
+
+void TApplicationFrame::MarkSaved() {
+    history_->setClean();
+    ShowEditedMark();
+}
+
+void TApplicationFrame::ShowEditedMark() {
+    // Edited when a brush stroke lies between the state last saved or opened and this one.
+    const int clean = history_->cleanIndex();
+    const int index = history_->index();
+    if (clean < 0) {
+        outLineEdited = outLineEdited || index > 0;
+    } else {
+        bool stroked = false;
+        for (int i = std::min(clean, index); i < std::max(clean, index); ++i) {
+            const auto* command = static_cast<const StepCommand*>(history_->command(i));
+            stroked = stroked || command->Step()->byBrush;
+        }
+        outLineEdited = stroked;
+    }
+    ShowFileName();
+}
+
+void TApplicationFrame::KeepHistoryBounded() {
+    std::size_t bytes = 0;
+    int keepFrom = history_->count();
+    for (int i = history_->count() - 1; i >= 0; --i) {
+        bytes += static_cast<const StepCommand*>(history_->command(i))->Step()->Bytes();
+        if (bytes > historyLimitBytes_ && i < history_->count() - 1) {
+            break;
+        }
+        keepFrom = i;
+    }
+    if (keepFrom == 0) {
+        return;
+    }
+    // Qt's stack cannot drop its oldest commands: it is filled again with the newer ones.
+    std::vector<std::pair<QString, std::shared_ptr<const DocumentStep>>> kept;
+    for (int i = keepFrom; i < history_->count(); ++i) {
+        const auto* command = static_cast<const StepCommand*>(history_->command(i));
+        kept.emplace_back(command->text(), command->Step());
+    }
+    const int clean = history_->cleanIndex();
+    const QSignalBlocker quiet(history_);
+    history_->clear();
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (static_cast<int>(i) + keepFrom == clean) {
+            history_->setClean();
+        }
+        history_->push(new StepCommand(*this, kept[i].first, kept[i].second));
+    }
+    if (clean == keepFrom + static_cast<int>(kept.size())) {
+        history_->setClean();
+    } else if (clean < keepFrom) {
+        history_->resetClean(); // the saved state is no longer in the history
+    }
 }
 
 } // namespace dravolin

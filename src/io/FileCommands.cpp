@@ -197,7 +197,7 @@ void TApplicationFrame::WriteOutLineFile() {
                          colorImage->Height(), richPixels, sensitivity);
     switch (status) {
     case ProjectWriteStatus::Written:
-        outLineEdited = false;
+        MarkSaved();
         RememberRecent(outLineFileName);
         break;
     case ProjectWriteStatus::CannotOpen:
@@ -224,6 +224,7 @@ bool TApplicationFrame::ReadOutLineFile() {
     colorImage.emplace(project.width, project.height);
     FreePixels();
     richPixels = std::move(project.pixels);
+    groupsGrownAt_ = -1; // as stored, until grown again
     CopyPixelsToImage();
     imageLoaded = true;
     viewImage.reset();

@@ -54,6 +54,7 @@ void TApplicationFrame::CopyPixelsToImage() {
 
 void TApplicationFrame::ResetPixGroups() {
     pixGroupCount = 0;
+    groupsGrownAt_ = -1;
     if (colorImage && !richPixels.empty()) {
         ResetGroups(richPixels);
     }
@@ -91,6 +92,8 @@ void TApplicationFrame::ComputeAutoOutLine() {
     }
     pixGroupCount = dravolin::ComputeAutoOutLine(richPixels, colorImage->Width(),
                                                  colorImage->Height(), joinThreshold, outLineImage);
+    groupsGrownAt_ = joinThreshold;
+    ++growths_;
 }
 
 int TApplicationFrame::ComputeJoinThreshold() const {
@@ -128,14 +131,18 @@ void TApplicationFrame::DrawOutLine() {
 }
 
 void TApplicationFrame::EditMoreAutoOutLineExecute(QObject*) {
-    SetSensitivity(sensitivity + 1);
-    ComputeAutoOutLine();
+    RecordStep(tr("Sensitivity"), [this] {
+        SetSensitivity(sensitivity + 1);
+        ComputeAutoOutLine();
+    });
     RedrawView();
 }
 
 void TApplicationFrame::EditLessAutoOutLineExecute(QObject*) {
-    SetSensitivity(sensitivity - 1);
-    ComputeAutoOutLine();
+    RecordStep(tr("Sensitivity"), [this] {
+        SetSensitivity(sensitivity - 1);
+        ComputeAutoOutLine();
+    });
     RedrawView();
 }
 
@@ -151,20 +158,25 @@ void TApplicationFrame::SensitivityEditChange(QObject*) {
             value = value * 10 + (c.unicode() - '0');
         }
     }
-    SetSensitivity(value);
-    if (colorImage && joinThreshold != previousThreshold) {
-        ComputeAutoOutLine();
-        RedrawView();
-    }
+    RecordStep(tr("Sensitivity"), [&] {
+        SetSensitivity(value);
+        if (colorImage && joinThreshold != previousThreshold) {
+            ComputeAutoOutLine();
+            RedrawView();
+        }
+    });
 }
 
 void TApplicationFrame::SensitivityEditEnter(QObject*) {
     const int previousThreshold = joinThreshold;
-    SetSensitivity(StrToInt(SensitivityEdit->text()));
-    if (colorImage && joinThreshold != previousThreshold) {
-        ComputeAutoOutLine();
-        RedrawView();
-    }
+    const int value = StrToInt(SensitivityEdit->text());
+    RecordStep(tr("Sensitivity"), [&] {
+        SetSensitivity(value);
+        if (colorImage && joinThreshold != previousThreshold) {
+            ComputeAutoOutLine();
+            RedrawView();
+        }
+    });
 }
 
 void TApplicationFrame::SensitivityEditExit(QObject* Sender) {

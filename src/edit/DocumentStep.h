@@ -1,0 +1,77 @@
+#pragma once
+
+#include "io/Bitmap.h"
+#include "segment/RichPixel.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace dravolin {
+
+// The groups on one side of a step: a growth at a join threshold, which growing again gives back
+// exactly, or, when they came from elsewhere (a project read as stored), the numbers themselves.
+struct GroupState {
+    int32_t grownAtThreshold = -1; // -1: `stored` holds them
+    std::vector<int32_t> stored;
+    int32_t count = 0;
+};
+
+// One undoable change of the document, as the pixels it changed: their edit state and OutLine
+// colour before and after, the groups on both sides when they changed, and the sensitivity.
+// It holds changes, not copies: its size follows what the change touched.
+struct DocumentStep {
+    struct Pixel {
+        uint32_t index; // y × width + x
+        uint8_t stateBefore, stateAfter;
+        bool blackBefore, blackAfter;
+    };
+    std::vector<Pixel> pixels;
+    std::optional<GroupState> groupsBefore, groupsAfter; // none: the groups did not change
+    int32_t sensitivityBefore = 0, sensitivityAfter = 0;
+    int32_t thresholdBefore = 0, thresholdAfter = 0;
+    bool byBrush = false; // a brush stroke: the step that marks the OutLine as edited
+
+    bool IsEmpty() const;
+    std::size_t Bytes() const;
+};
+
+// The edit states and OutLine colours of a whole document, taken before a change that may touch
+// any pixel (AutoCleanUp, a regrowth), to find afterwards what it changed.
+struct PixelSnapshot {
+    std::vector<uint8_t> states;
+    std::vector<uint8_t> black;
+};
+PixelSnapshot TakePixelSnapshot(std::span<const RichPixel> pixels, const Bitmap& outLine);
+
+// The pixels whose state or colour differs from the snapshot, into step.pixels.
+void RecordChangedPixels(const PixelSnapshot& before, std::span<const RichPixel> pixels,
+                         const Bitmap& outLine, DocumentStep& step);
+
+// Records a brush stroke as it goes: each pixel's values the first time a square touches it,
+// then, at the end, the values it ended with. Costs one bit a pixel of the document while a
+// stroke runs, and time in proportion to the stroke.
+class StrokeRecorder {
+  public:
+    void Begin(int32_t width, int32_t height);
+    void Touch(std::span<const RichPixel> pixels, const Bitmap& outLine, int32_t left, int32_t top,
+               int32_t right, int32_t bottom);
+    bool Recording() const { return recording_; }
+    // Ends the stroke; the step holds the pixels that changed.
+    DocumentStep Finish(std::span<const RichPixel> pixels, const Bitmap& outLine);
+
+  private:
+    std::vector<bool> touched_;
+    std::vector<DocumentStep::Pixel> before_;
+    int32_t width_ = 0;
+    bool recording_ = false;
+};
+
+// Puts the step's pixels as they were before (undo) or after (redo). Groups and sensitivity are
+// the caller's: restoring groups may need a growth.
+void ApplyStepPixels(const DocumentStep& step, bool undo, std::span<RichPixel> pixels,
+                     Bitmap& outLine);
+
+} // namespace dravolin
