@@ -78,6 +78,8 @@ void TApplicationFrame::ZoomedImageMouseUp(QObject*, Qt::MouseButton Button, Qt:
                                            int) {
     if (Button == Qt::LeftButton && stroke_.Recording() && outLineImage) {
         DocumentStep step = stroke_.Finish(richPixels, *outLineImage);
+        step.sensitivityBefore = step.sensitivityAfter = sensitivity;
+        step.thresholdBefore = step.thresholdAfter = joinThreshold;
         if (!step.IsEmpty()) {
             PushStep(tr("Brush Stroke"), std::move(step));
         }

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QPrinter>
+#include <QUndoStack>
 #include <QSettings>
 #include <QUrl>
 
@@ -105,6 +106,8 @@ class FrameInspector {
     int maxColorDistance() const { return f.maxColorDistance; }
     int fileVersion() const { return f.fileVersion; }
     const QString& bmpFileName() const { return f.bmpFileName; }
+    QUndoStack* history() const { return f.history_; }
+    void setHistoryLimit(std::size_t bytes) const { f.historyLimitBytes_ = bytes; }
 
   private:
     TApplicationFrame& f;

@@ -1,0 +1,262 @@
+// Undo and redo, the edited mark that follows them, and the keys of every command.
+
+#include "FrameTestSupport.h"
+#include "io/ProjectFile.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+
+namespace dravolin {
+
+namespace {
+
+// Dark rectangles on a light ground, with a little noise: groups, borders and a texture that
+// every sensitivity step changes.
+Bitmap Shapes(int width, int height) {
+    Bitmap picture(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool dark = (x / 12 + y / 9) % 3 == 0;
+            const auto value = static_cast<uint8_t>((dark ? 60 : 200) + (x * 7 + y * 13) % 23);
+            std::memset(picture.ScanLine(y) + 3 * x, value, 3);
+            picture.ScanLine(y)[3 * x] = static_cast<uint8_t>(value / 2 + x);
+        }
+    }
+    return picture;
+}
+
+} // namespace
+
+class HistoryTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<FrameFixture> f;
+
+    // The document as a project file holds it, with its OutLine.
+    struct Document {
+        QByteArray project;
+        Bitmap outLine;
+        QString box;
+        int threshold;
+        bool operator==(const Document& other) const {
+            return project == other.project && outLine == other.outLine && box == other.box &&
+                   threshold == other.threshold;
+        }
+    };
+
+    Document Now() const {
+        const FrameInspector s = f->State();
+        const QString path = f->dir.filePath("now.dvl");
+        WriteProjectFile(path.toStdString(), 1, s.colorImage()->Width(), s.colorImage()->Height(),
+                         s.richPixels(), s.sensitivity());
+        return {Bytes(path), *s.outLineImage(), f->frame->SensitivityEdit->text(), s.joinThreshold()};
+    }
+
+    void Drag(const std::vector<QPoint>& points) {
+        f->SendMouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, points.front());
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            f->SendMouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, points[i]);
+        }
+        f->SendMouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, points.back());
+    }
+
+    void OpenShapes() { f->Open(WritePicture(f->dir, "shapes.bmp", Shapes(120, 90))); }
+
+    bool Marked() const { return f->frame->FilePanel->text().endsWith(QLatin1Char('*')); }
+
+  private slots:
+    void init() {
+        f = std::make_unique<FrameFixture>();
+        f->Start();
+    }
+    void cleanup() { f.reset(); }
+
+    void eachStepUndoesAndRedoesByteForByte_data() {
+        QTest::addColumn<QString>("step");
+        for (const char* step : {"brush stroke", "erasing stroke", "Clear Manual Edits", "AutoCleanUp",
+                                 "typed sensitivity", "More AutoOutLine", "Less AutoOutLine", "New OutLine",
+                                 "sensitivity on a project read as stored"}) {
+            QTest::newRow(step) << QString::fromLatin1(step);
+        }
+    }
+
+    void eachStepUndoesAndRedoesByteForByte() {
+        QFETCH(QString, step);
+        OpenShapes();
+        f->frame->EditSelectCoarseBrush->trigger();
+        Drag({{10, 10}, {40, 30}, {80, 50}}); // hand edits for the steps that act on them
+        if (step == QLatin1String("sensitivity on a project read as stored")) {
+            // Groups from the file, not grown here: undo must bring the stored numbers back.
+            const QString path = f->dir.filePath("stored.dvl");
+            std::vector<RichPixel> pixels = f->State().richPixels();
+            for (std::size_t i = 0; i < pixels.size(); ++i) {
+                pixels[i].group = static_cast<int32_t>(i % 7);
+            }
+            WriteProjectFile(path.toStdString(), 1, 120, 90, pixels, 50);
+            f->seams->answers.push_back(FrameSeams::Answer::No);
+            f->seams->paths.push_back(path);
+            f->frame->FileOpenOutLine->trigger();
+        }
+        const Document before = Now();
+        f->seams->answers.push_back(FrameSeams::Answer::No); // to the question some steps ask
+        const std::map<QString, std::function<void()>> run = {
+            {"brush stroke", [this] { Drag({{100, 80}, {60, 20}}); }},
+            {"erasing stroke", [this] { f->frame->EditSelectEraseMode->trigger(); Drag({{30, 20}, {50, 30}}); }},
+            {"Clear Manual Edits", [this] { f->frame->EditClearManualEdits->trigger(); }},
+            {"AutoCleanUp", [this] { f->frame->EditAutoCleanUp->trigger(); }},
+            {"typed sensitivity", [this] { f->frame->SensitivityEdit->setText(QStringLiteral("83")); }},
+            {"More AutoOutLine", [this] { f->frame->EditMoreAutoOutLine->trigger(); }},
+            {"Less AutoOutLine", [this] { f->frame->EditLessAutoOutLine->trigger(); }},
+            {"New OutLine", [this] { f->frame->FileNewOutLine->trigger(); }},
+            {"sensitivity on a project read as stored", [this] { f->frame->EditLessAutoOutLine->trigger(); }},
+        };
+        run.at(step)();
+        const Document after = Now();
+        QVERIFY2(!(after == before), "the step changed nothing");
+
+        f->frame->EditUndo->trigger();
+        QVERIFY(Now() == before);
+        QCOMPARE(*f->State().viewImage(), *f->State().viewImage()); // shown at once (no crash)
+        f->frame->EditRedo->trigger();
+        QVERIFY(Now() == after);
+        f->frame->EditUndo->trigger();
+        QVERIFY(Now() == before);
+    }
+
+    void theEditedMarkFollowsTheSavedState() {
+        OpenShapes();
+        QVERIFY(!f->frame->EditUndo->isEnabled());
+        Drag({{10, 10}, {20, 20}});
+        QVERIFY(Marked());
+        f->seams->paths.push_back(f->dir.filePath("saved.dvl"));
+        f->frame->FileSaveOutLine->trigger();
+        QVERIFY(!Marked());
+        Drag({{50, 50}, {60, 40}});
+        QVERIFY(Marked());
+        f->frame->EditUndo->trigger(); // back to the saved state
+        QVERIFY(!Marked());
+        f->frame->EditUndo->trigger(); // before the first stroke: not what the file holds
+        QVERIFY(Marked());
+        f->frame->EditRedo->trigger();
+        QVERIFY(!Marked());
+        f->frame->EditMoreAutoOutLine->trigger(); // the Parts: sensitivity changes leave no mark
+        QVERIFY(!Marked());
+
+        // The question is asked exactly when a stroke separates the document from its file.
+        f->frame->EditUndo->trigger();
+        f->frame->FileNewOutLine->trigger();
+        QVERIFY(f->seams->messages.empty());
+    }
+
+    void aNewDocumentStartsANewHistory() {
+        OpenShapes();
+        Drag({{10, 10}, {30, 30}});
+        f->seams->answers.push_back(FrameSeams::Answer::No);
+        f->Open(WritePicture(f->dir, "other.bmp", Shapes(60, 40)));
+        QVERIFY(!f->frame->EditUndo->isEnabled());
+        QCOMPARE(f->State().history()->count(), 0);
+        QVERIFY(!Marked());
+    }
+
+    void theOldestStepsDropOutPastTheMemoryLimit() {
+        OpenShapes();
+        f->frame->EditSelectCoarseBrush->trigger();
+        const Document first = Now();
+        Drag({{5, 5}, {30, 5}});
+        const Document second = Now();
+        Drag({{5, 25}, {30, 25}});
+        Drag({{5, 45}, {30, 45}});
+        QCOMPARE(f->State().history()->count(), 3);
+        f->State().setHistoryLimit(1); // nothing fits: only the newest step is kept
+        Drag({{5, 65}, {30, 65}});
+        QCOMPARE(f->State().history()->count(), 1);
+        f->frame->EditUndo->trigger();
+        QVERIFY(!f->frame->EditUndo->isEnabled());
+        QVERIFY(!(Now() == second) && !(Now() == first));
+        QVERIFY(Marked()); // the saved state is gone from the history: the mark stays
+        f->frame->EditRedo->trigger();
+        QCOMPARE(f->State().history()->index(), 1);
+    }
+
+    void everyShortcutRunsItsCommand_data() {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<QString>("action");
+        const auto row = [](const char* name, QKeySequence keys, const char* action) {
+            QTest::newRow(name) << keys << QString::fromLatin1(action);
+        };
+        row("Open Image", QKeySequence(Qt::CTRL | Qt::Key_O), "FileOpenImage");
+        row("Open OutLine", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), "FileOpenOutLine");
+        row("Save", QKeySequence(Qt::CTRL | Qt::Key_S), "FileSaveOutLine");
+        row("Save As", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), "FileSaveOutLineAs");
+        row("Print", QKeySequence(Qt::CTRL | Qt::Key_P), "FilePrintOutLine");
+        row("New OutLine", QKeySequence(Qt::CTRL | Qt::Key_N), "FileNewOutLine");
+        row("Undo", QKeySequence(Qt::CTRL | Qt::Key_Z), "EditUndo");
+        row("Redo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), "EditRedo");
+        row("Redo, Y", QKeySequence(Qt::CTRL | Qt::Key_Y), "EditRedo");
+        row("Zoom in", QKeySequence(Qt::CTRL | Qt::Key_Plus), "ZoomZoomIn");
+        row("Zoom in, =", QKeySequence(Qt::CTRL | Qt::Key_Equal), "ZoomZoomIn");
+        row("Zoom out", QKeySequence(Qt::CTRL | Qt::Key_Minus), "ZoomZoomOut");
+        row("Contents", QKeySequence(Qt::Key_F1), "HelpContents");
+        row("More", QKeySequence(Qt::Key_BracketRight), "EditMoreAutoOutLine");
+        row("Less", QKeySequence(Qt::Key_BracketLeft), "EditLessAutoOutLine");
+        row("Draw", QKeySequence(Qt::Key_D), "EditSelectDrawMode");
+        row("Erase", QKeySequence(Qt::Key_E), "EditSelectEraseMode");
+        row("Fine", QKeySequence(Qt::Key_1), "EditSelectFineBrush");
+        row("Medium", QKeySequence(Qt::Key_2), "EditSelectMediumBrush");
+        row("Coarse", QKeySequence(Qt::Key_3), "EditSelectCoarseBrush");
+        row("Image Alone", QKeySequence(Qt::Key_I), "ViewSelectImageAlone");
+        row("Image With OutLine", QKeySequence(Qt::Key_W), "ViewSelectImageWithOutLine");
+        row("OutLine Alone", QKeySequence(Qt::Key_O), "ViewSelectOutLineAlone");
+        row("Exit", QKeySequence(Qt::CTRL | Qt::Key_Q), "FileExit");
+    }
+
+    void everyShortcutRunsItsCommand() {
+        QFETCH(QKeySequence, keys);
+        QFETCH(QString, action);
+        OpenShapes();
+        Drag({{10, 10}, {12, 12}});
+        f->frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f->frame.get()));
+        f->frame->ZoomedImage->setFocus();
+        if (action == QLatin1String("EditRedo")) {
+            f->frame->EditUndo->trigger(); // something to redo
+        }
+        QSignalSpy triggered(f->frame->findChild<QAction*>(action), &QAction::triggered);
+        f->seams->answers.push_back(FrameSeams::Answer::No);
+        QTest::keySequence(f->frame.get(), keys);
+        QCOMPARE(triggered.count(), 1);
+        // Shown in the menus.
+        bool shown = false;
+        for (QAction* item : f->frame->findChildren<QAction*>()) {
+            shown = shown || item->shortcuts().contains(keys);
+        }
+        QVERIFY(shown);
+    }
+
+    void oneKeyShortcutsAreTextInTheSensitivityBox() {
+        OpenShapes();
+        f->frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f->frame.get()));
+        QSignalSpy fine(f->frame->EditSelectFineBrush, &QAction::triggered);
+        f->frame->SensitivityEdit->setFocus();
+        f->frame->SensitivityEdit->selectAll();
+        QTest::keyClick(f->frame->SensitivityEdit, Qt::Key_1);
+        QCOMPARE(fine.count(), 0);
+        QCOMPARE(f->frame->SensitivityEdit->text(), QStringLiteral("1"));
+    }
+};
+
+} // namespace dravolin
+
+int main(int argc, char* argv[]) {
+    dravolin::DravolinApplication application(argc, argv);
+    dravolin::HistoryTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "HistoryTest.moc"
