@@ -181,6 +181,9 @@ class TApplicationFrame : public QMainWindow {
     void StepZoom(Zoom next);
     void ZoomIn();
     void ZoomOut();
+    void ZoomAtPoint(bool in, QPoint at); // Ctrl+wheel, a pinch: keeps the point under the pointer
+    void ScrollViewBy(QPoint pixels);     // the wheel, a middle-button drag, the arrow keys
+    void ScrollViewToEnd(bool last);      // Home, End
     void ShowZoomPercent();
     int VisibleWidth() const;
     int VisibleHeight() const;

@@ -350,11 +350,11 @@ void TApplicationFrame::createStatusBar() {
     ZoomPanel = new QLabel(tr("Zoom: 100%"), statusBar());
     ZoomPanel->setObjectName(QStringLiteral("ZoomPanel"));
     ZoomPanel->setFixedWidth(100);
-    ZoomPanel->setAccessibleName(tr("Zoom"));
+    ZoomPanel->setAccessibleDescription(tr("Zoom")); // the name is the text it shows
     FilePanel = new QLabel(tr("Dravolin! file:"), statusBar());
     FilePanel->setObjectName(QStringLiteral("FilePanel"));
     FilePanel->setFixedWidth(200);
-    FilePanel->setAccessibleName(tr("Dravolin! file"));
+    FilePanel->setAccessibleDescription(tr("Dravolin! file"));
     statusBar()->addWidget(ZoomPanel);
     statusBar()->addWidget(FilePanel);
 }
@@ -454,6 +454,13 @@ void TApplicationFrame::connectHandlers() {
             [this](Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers, QPoint at) {
                 RunHandler([&] { ZoomedImageMouseUp(ZoomedImage, button, buttons, at.x(), at.y()); });
             });
+
+    connect(ZoomedImage, &PictureView::ScrollBy, this,
+            [this](QPoint pixels) { RunHandler([&] { ScrollViewBy(pixels); }); });
+    connect(ZoomedImage, &PictureView::ZoomAt, this,
+            [this](bool in, QPoint at) { RunHandler([&] { ZoomAtPoint(in, at); }); });
+    connect(ZoomedImage, &PictureView::ScrollToEnd, this,
+            [this](bool last) { RunHandler([&] { ScrollViewToEnd(last); }); });
 
     connect(HorzScrollBar, &QScrollBar::valueChanged, this,
             [this] { RunHandler([this] { HorzScrollBarChange(HorzScrollBar); }); });

@@ -43,7 +43,7 @@ void AddPicturePreview(QFileDialog& dialog) {
     }
     auto* preview = new QLabel(QObject::tr("No preview"), &dialog);
     preview->setObjectName(QStringLiteral("PicturePreview"));
-    preview->setAccessibleName(QObject::tr("Preview"));
+    preview->setAccessibleDescription(QObject::tr("Preview")); // reads "No preview" when it says so
     preview->setAlignment(Qt::AlignCenter);
     preview->setFixedSize(kPreviewSize + 8, kPreviewSize + 8);
     preview->setFrameShape(QFrame::StyledPanel);

@@ -23,15 +23,26 @@ class PictureView : public QWidget {
     void MouseDown(Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint at);
     void MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint at);
     void MouseUp(Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint at);
+    // Scrolling by screen pixels: the wheel, a middle-button drag, the keys.
+    void ScrollBy(QPoint pixels);
+    // One zoom step in or out that keeps the picture point at `at` where it is.
+    void ZoomAt(bool in, QPoint at);
+    // Home and End: to the first or the last part of the picture.
+    void ScrollToEnd(bool last);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override; // a touchpad's pinch
 
   private:
     const Bitmap* picture_ = nullptr;
+    QPoint panFrom_;        // where a middle-button drag last was
+    double pinch_ = 0;      // the pinch not yet turned into a zoom step
 };
 
 } // namespace dravolin

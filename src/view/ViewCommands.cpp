@@ -207,6 +207,42 @@ void TApplicationFrame::StepZoom(Zoom next) {
     ShowZoomPercent();
 }
 
+void TApplicationFrame::ZoomAtPoint(bool in, QPoint at) {
+    if (!imageLoaded) {
+        return;
+    }
+    const int x = ScreenToImageX(at.x());
+    const int y = ScreenToImageY(at.y());
+    const Zoom next = in ? CurrentZoom().In() : CurrentZoom().Out();
+    zoomMagnifies = next.magnifies;
+    zoomFactor = next.factor;
+    // The same image point under the pointer, as far as the scroll range allows.
+    viewOriginX = std::max(x - next.ScreenToImage(at.x(), 0), 0);
+    viewOriginY = std::max(y - next.ScreenToImage(at.y(), 0), 0);
+    LayoutView();
+    ShowZoomPercent();
+}
+
+void TApplicationFrame::ScrollViewBy(QPoint pixels) {
+    if (!imageLoaded) {
+        return;
+    }
+    if (HorzScrollBar->isVisible()) {
+        HorzScrollBar->setValue(HorzScrollBar->value() + pixels.x());
+    }
+    if (VertScrollBar->isVisible()) {
+        VertScrollBar->setValue(VertScrollBar->value() + pixels.y());
+    }
+}
+
+void TApplicationFrame::ScrollViewToEnd(bool last) {
+    for (QScrollBar* bar : {HorzScrollBar, VertScrollBar}) {
+        if (imageLoaded && bar->isVisible()) {
+            bar->setValue(last ? bar->maximum() : bar->minimum());
+        }
+    }
+}
+
 void TApplicationFrame::ZoomIn() { StepZoom(CurrentZoom().In()); }
 void TApplicationFrame::ZoomOut() { StepZoom(CurrentZoom().Out()); }
 

@@ -6,6 +6,7 @@
 #include "segment/JoinThreshold.h"
 #include "view/PictureView.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -14,7 +15,10 @@
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QTest>
+#include <QWheelEvent>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -377,6 +381,98 @@ class MainWindowTest : public QObject {
         QCOMPARE(f->frame->FilePanel->text(), QStringLiteral("Untitled.dvl"));
         // The name that failed is not kept: the next Save must not write over that file.
         QCOMPARE(State().outLineFileName(), QStringLiteral("Untitled.dvl"));
+    }
+
+    void theWheelScrollsAndCtrlWheelZoomsAtThePointer() {
+        Start();
+        const QSize room = Available();
+        Open(WritePicture(f->dir, "big.bmp", GradientPicture(room.width() + 300, room.height() + 300)));
+        PictureView* picture = f->frame->ZoomedImage;
+        const auto wheel = [picture](QPoint at, QPoint angle, Qt::KeyboardModifiers modifiers) {
+            QWheelEvent event(at, picture->mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers,
+                              Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(picture, &event);
+        };
+        wheel({50, 50}, {0, -120}, Qt::NoModifier); // one notch down
+        QCOMPARE(State().viewOriginY(), picture->height() / 10);
+        QCOMPARE(State().viewOriginX(), 0);
+        wheel({50, 50}, {0, -120}, Qt::ShiftModifier); // sideways
+        QCOMPARE(State().viewOriginX(), picture->width() / 10);
+
+        // Ctrl+wheel: the image point under the pointer stays under it.
+        const QPoint at(70, 60);
+        const int x = State().viewOriginX() + at.x();
+        const int y = State().viewOriginY() + at.y();
+        wheel(at, {0, 120}, Qt::ControlModifier);
+        QCOMPARE(f->frame->ZoomPanel->text(), QStringLiteral("Zoom: 200%"));
+        QCOMPARE(State().viewOriginX() + at.x() / 2, x);
+        QCOMPARE(State().viewOriginY() + at.y() / 2, y);
+        wheel(at, {0, -120}, Qt::ControlModifier);
+        QCOMPARE(f->frame->ZoomPanel->text(), QStringLiteral("Zoom: 100%"));
+        QCOMPARE(State().viewOriginX() + at.x(), x);
+
+        // A pinch of more than a quarter is one step.
+        QNativeGestureEvent pinch(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, at,
+                                  at, picture->mapToGlobal(at), 0.3, {}, {});
+        QCoreApplication::sendEvent(picture, &pinch);
+        QCOMPARE(f->frame->ZoomPanel->text(), QStringLiteral("Zoom: 200%"));
+    }
+
+    void theMiddleButtonAndTheKeysMoveThePicture() {
+        Start();
+        const QSize room = Available();
+        Open(WritePicture(f->dir, "big.bmp", GradientPicture(room.width() + 300, room.height() + 300)));
+        f->SendMouse(QEvent::MouseButtonPress, Qt::MiddleButton, Qt::MiddleButton, {100, 100});
+        f->SendMouse(QEvent::MouseMove, Qt::NoButton, Qt::MiddleButton, {70, 80});
+        f->SendMouse(QEvent::MouseButtonRelease, Qt::MiddleButton, Qt::NoButton, {70, 80});
+        QCOMPARE(State().viewOriginX(), 30); // the picture follows the hand
+        QCOMPARE(State().viewOriginY(), 20);
+        QVERIFY(State().richPixels()[0].editState == esAuto); // and nothing was painted
+
+        PictureView* picture = f->frame->ZoomedImage;
+        QCOMPARE(picture->focusPolicy(), Qt::TabFocus);
+        QTest::keyClick(picture, Qt::Key_Down);
+        QCOMPARE(State().viewOriginY(), 20 + picture->height() / 10);
+        QTest::keyClick(picture, Qt::Key_PageDown);
+        QCOMPARE(State().viewOriginY(), 20 + picture->height() / 10 + picture->height() / 4);
+        QTest::keyClick(picture, Qt::Key_End);
+        QCOMPARE(f->frame->VertScrollBar->value(), f->frame->VertScrollBar->maximum());
+        QTest::keyClick(picture, Qt::Key_Home);
+        QCOMPARE(State().viewOriginX(), 0);
+        QCOMPARE(State().viewOriginY(), 0);
+        QTest::keyClick(picture, Qt::Key_Right);
+        QCOMPARE(State().viewOriginX(), picture->width() / 10);
+    }
+
+    void assistiveTechnologyReadsWhatIsShown() {
+        Start();
+        const auto name = [](QObject* object) {
+            return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Name);
+        };
+        QCOMPARE(name(f->frame->ZoomPanel), QStringLiteral("Zoom: 100%"));
+        QCOMPARE(name(f->frame->FilePanel), QStringLiteral("Untitled.dvl"));
+        Open(WritePicture(f->dir, "small.bmp", GradientPicture(30, 20)));
+        f->Stroke(3, 3);
+        f->frame->ZoomZoomIn->trigger();
+        QCOMPARE(name(f->frame->ZoomPanel), QStringLiteral("Zoom: 200%"));
+        QCOMPARE(name(f->frame->FilePanel), QStringLiteral("Untitled.dvl*"));
+        for (QToolButton* button : f->frame->ToolBar1->findChildren<QToolButton*>()) {
+            if (!button->objectName().startsWith(QLatin1String("qt_"))) {
+                QVERIFY2(!name(button).isEmpty(), qPrintable(button->objectName()));
+                QVERIFY2(!name(button).contains(QLatin1Char('&')), qPrintable(name(button)));
+            }
+        }
+        for (QAction* item : f->frame->menuBar()->findChildren<QAction*>()) {
+            if (!item->isSeparator() && item->menu() == nullptr) {
+                QVERIFY2(!item->text().isEmpty(), qPrintable(item->objectName()));
+            }
+        }
+        // Tab reaches the box, the toolbar and the picture.
+        const QWidget* reached[] = {f->frame->SensitivityEdit, f->frame->findChild<QToolButton*>("OpenImageButton"),
+                                    f->frame->ZoomedImage};
+        for (const QWidget* widget : reached) {
+            QVERIFY2(widget->focusPolicy() & Qt::TabFocus, qPrintable(widget->objectName()));
+        }
     }
 
     void readsTheCommandLine_data() {
