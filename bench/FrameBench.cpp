@@ -98,6 +98,37 @@ void BrushApplication(benchmark::State& state) {
 }
 BENCHMARK(BrushApplication)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
 
+// A coarse-brush stroke of the argument's number of moves across a 24-megapixel photo: undoing and
+// redoing it (with the redraw), and the memory its step holds.
+void UndoRedoStroke(benchmark::State& state) {
+    Window window;
+    window.Open(PhotoJpeg(6000, 4000));
+    window.frame.EditSelectCoarseBrush->trigger();
+    PictureView* picture = window.frame.ZoomedImage;
+    const auto send = [picture](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPointF at) {
+        QMouseEvent event(type, at, picture->mapToGlobal(at), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(picture, &event);
+    };
+    const int moves = static_cast<int>(state.range(0));
+    send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {20, 20});
+    for (int i = 1; i <= moves; ++i) {
+        send(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {20.0 + i % 900, 20.0 + 9 * (i / 900)});
+    }
+    send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {20, 20});
+    const FrameInspector inspect(window.frame);
+    if (inspect.history()->count() != 1) {
+        state.SkipWithError("the stroke made no step");
+        return;
+    }
+    for (auto _ : state) {
+        window.frame.EditUndo->trigger();
+        window.frame.EditRedo->trigger();
+    }
+    state.counters["step_bytes"] = static_cast<double>(inspect.historyBytes());
+    state.counters["bytes_per_move"] = static_cast<double>(inspect.historyBytes()) / moves;
+}
+BENCHMARK(UndoRedoStroke)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 } // namespace dravolin::bench
 

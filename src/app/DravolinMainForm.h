@@ -220,6 +220,7 @@ class TApplicationFrame : public QMainWindow {
     void MarkSaved();        // the document now equals its file
     void ShowEditedMark();   // the edited mark from where the history stands
     void KeepHistoryBounded();
+    std::size_t HistoryBytes() const; // what the undo steps hold
 
     std::shared_ptr<FrameSeams> seams_;
 

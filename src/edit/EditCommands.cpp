@@ -262,6 +262,14 @@ void TApplicationFrame::ShowEditedMark() {
     ShowFileName();
 }
 
+std::size_t TApplicationFrame::HistoryBytes() const {
+    std::size_t bytes = 0;
+    for (int i = 0; i < history_->count(); ++i) {
+        bytes += static_cast<const StepCommand*>(history_->command(i))->Step()->Bytes();
+    }
+    return bytes;
+}
+
 void TApplicationFrame::KeepHistoryBounded() {
     std::size_t bytes = 0;
     int keepFrom = history_->count();

@@ -108,6 +108,7 @@ class FrameInspector {
     const QString& bmpFileName() const { return f.bmpFileName; }
     QUndoStack* history() const { return f.history_; }
     void setHistoryLimit(std::size_t bytes) const { f.historyLimitBytes_ = bytes; }
+    std::size_t historyBytes() const { return f.HistoryBytes(); }
 
   private:
     TApplicationFrame& f;

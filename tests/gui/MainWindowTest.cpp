@@ -475,6 +475,33 @@ class MainWindowTest : public QObject {
         }
     }
 
+    void onADenseScreenPicturePixelsAreExactSquaresAndIconsSharp() {
+        Start();
+        Open(WritePicture(f->dir, "small.bmp", GradientPicture(40, 30)));
+        PictureView* picture = f->frame->ZoomedImage;
+        for (int zoomSteps = 0; zoomSteps < 2; ++zoomSteps) {
+            QImage dense(picture->size() * 2, QImage::Format_RGB32);
+            dense.setDevicePixelRatio(2);
+            dense.fill(Qt::red);
+            picture->render(&dense);
+            const Bitmap& view = *State().viewImage();
+            for (int y = 0; y < view.Height(); y += 3) {
+                for (int x = 0; x < view.Width(); x += 5) {
+                    const uint8_t* at = view.ScanLine(y) + 3 * x;
+                    const QRgb expected = qRgb(at[2], at[1], at[0]);
+                    for (int d = 0; d < 4; ++d) {
+                        QCOMPARE(dense.pixel(2 * x + d % 2, 2 * y + d / 2), expected);
+                    }
+                }
+            }
+            f->frame->ZoomZoomIn->trigger();
+        }
+        // The toolbar's images are drawn for the screen's density, not enlarged.
+        const QPixmap icon = f->frame->findChild<QToolButton*>("OpenImageButton")->icon().pixmap(QSize(16, 16), 2.0);
+        QCOMPARE(icon.size(), QSize(32, 32));
+        QCOMPARE(icon.devicePixelRatio(), 2.0);
+    }
+
     void readsTheCommandLine_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("action");
