@@ -12,10 +12,14 @@
 #include "segment/JoinThreshold.h"
 #include "segment/OutLineRendering.h"
 #include "segment/PixelRecords.h"
+#include "segment/RegionGrowing.h"
+#include "segment/ThreadPool.h"
 #include "view/ViewCompositing.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -147,6 +151,19 @@ void Engine(const uint8_t* data, std::size_t size) {
     oracle::LiteralRegionGrowing growing(literal, width, threshold);
     if (growing.Run() != groups || literal != pixels) {
         Disagree("the groups");
+    }
+    // The strips of the parallel path, on pools of 1 to 7 threads.
+    static const std::vector<std::unique_ptr<ThreadPool>> pools = [] {
+        std::vector<std::unique_ptr<ThreadPool>> made;
+        for (int threads = 1; threads <= 7; ++threads) {
+            made.push_back(std::make_unique<ThreadPool>(threads));
+        }
+        return made;
+    }();
+    std::vector<RichPixel> inStrips = literal;
+    if (GrowRegions(inStrips, width, height, threshold, pools[bytes.Next() % 7].get()) != groups ||
+        inStrips != literal) {
+        Disagree("the groups grown in strips");
     }
 
     for (int stroke = 0; stroke < 3; ++stroke) {

@@ -170,7 +170,8 @@ GroupState TApplicationFrame::CurrentGroups() const {
 void TApplicationFrame::RestoreGroups(const GroupState& groups) {
     if (groups.grownAtThreshold >= 0) {
         // Growing is exact: the same colours and threshold give the same groups and numbers.
-        GrowRegions(richPixels, colorImage->Width(), colorImage->Height(), groups.grownAtThreshold);
+        GrowRegions(richPixels, colorImage->Width(), colorImage->Height(), groups.grownAtThreshold,
+                    &ThreadPool::Shared());
     } else {
         for (std::size_t i = 0; i < richPixels.size(); ++i) {
             richPixels[i].group = groups.stored[i];

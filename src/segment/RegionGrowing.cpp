@@ -2,7 +2,10 @@
 
 #include "segment/NeighbourDistances.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -106,18 +109,44 @@ void LinkRow(PixelForest& forest, int32_t y, int32_t width, const uint8_t* flags
     }
 }
 
-void LinkNeighbours(std::span<RichPixel> pixels, int32_t width, int32_t height,
-                    int32_t joinThreshold) {
+// Rows [first, last) on their own: the first row's upper neighbours belong to another strip.
+void LinkStrip(std::span<RichPixel> pixels, int32_t width, int32_t first, int32_t last,
+               int32_t joinThreshold) {
     PixelForest forest(pixels.data());
     ColourPlanes row(width), rowAbove(width);
     // One zero entry on each side, so the neighbours of the first and last column need no test.
     std::vector<uint8_t> flags(width + 2, 0), flagsAbove(width + 2, 0);
-    for (int32_t y = 0; y < height; ++y) {
+    for (int32_t y = first; y < last; ++y) {
         std::swap(row, rowAbove);
         std::swap(flags, flagsAbove);
         row.Load(pixels.data() + static_cast<std::size_t>(y) * width, width);
-        MarkSimilarNeighbours(row, y > 0 ? &rowAbove : nullptr, width, joinThreshold, flags.data() + 1);
+        MarkSimilarNeighbours(row, y > first ? &rowAbove : nullptr, width, joinThreshold,
+                              flags.data() + 1);
         LinkRow(forest, y, width, flags.data() + 1, flagsAbove.data() + 1);
+    }
+}
+
+// Joins row y, the first of a strip, with the last row of the strip above.
+void LinkAcrossBorder(std::span<RichPixel> pixels, int32_t width, int32_t y,
+                      int32_t joinThreshold) {
+    PixelForest forest(pixels.data());
+    ColourPlanes row(width), rowAbove(width);
+    std::vector<uint8_t> flags(width, 0);
+    row.Load(pixels.data() + static_cast<std::size_t>(y) * width, width);
+    rowAbove.Load(pixels.data() + static_cast<std::size_t>(y - 1) * width, width);
+    MarkSimilarNeighbours(row, &rowAbove, width, joinThreshold, flags.data());
+    for (int32_t x = 0; x < width; ++x) {
+        if ((flags[x] & (kUpLeft | kUp | kUpRight)) == 0) {
+            continue;
+        }
+        const int32_t i = y * width + x;
+        int32_t root = forest.Root(i);
+        for (const auto [bit, neighbour] : {std::pair{kUpLeft, i - width - 1}, std::pair{kUp, i - width},
+                                            std::pair{kUpRight, i - width + 1}}) {
+            if (flags[x] & bit) {
+                root = forest.Join(root, neighbour);
+            }
+        }
     }
 }
 
@@ -132,12 +161,100 @@ int32_t NumberGroups(std::span<RichPixel> pixels) {
     return groupCount;
 }
 
+// The group field of record i, shared between threads while the numbers are made.
+std::atomic_ref<int32_t> GroupOf(std::span<RichPixel> pixels, int32_t i) {
+    // The group is the record's first field and records are 8-byte aligned.
+    return std::atomic_ref<int32_t>(*reinterpret_cast<int32_t*>(&pixels[static_cast<std::size_t>(i)]));
+}
+
+// A root's number while strips are still being numbered: its rank in its strip, below −1.
+constexpr int32_t EncodeRank(int32_t rank) { return -rank - 2; }
+constexpr int32_t DecodeRank(int32_t value) { return -value - 2; }
+
+// The same numbers as NumberGroups, strip by strip on the pool: a group's number is the rank of
+// its root (first pixel) in pixel order, so each strip counts its roots and the counts before it
+// give its first number.
+int32_t NumberGroupsInStrips(std::span<RichPixel> pixels, int32_t width, int32_t rowsPerStrip,
+                             int32_t strips, ThreadPool& pool) {
+    const auto range = [&](int strip) {
+        const int64_t first = int64_t{strip} * rowsPerStrip * width;
+        const int64_t last = std::min<int64_t>(first + int64_t{rowsPerStrip} * width,
+                                               static_cast<int64_t>(pixels.size()));
+        return std::pair{static_cast<int32_t>(first), static_cast<int32_t>(last)};
+    };
+    // 1: every pixel points straight at its root; roots take their rank in the strip. A pointer
+    // read halfway still leads to the same root: each value written is an ancestor.
+    std::vector<int32_t> roots(static_cast<std::size_t>(strips), 0);
+    pool.Run(strips, [&](int strip) {
+        const auto [first, last] = range(strip);
+        int32_t rank = 0;
+        for (int32_t i = first; i < last; ++i) {
+            int32_t node = GroupOf(pixels, i).load(std::memory_order_relaxed);
+            if (node == i) {
+                GroupOf(pixels, i).store(EncodeRank(rank++), std::memory_order_relaxed);
+                continue;
+            }
+            // Up to a root: it holds itself, or, once its strip has passed it, its rank.
+            for (int32_t next = GroupOf(pixels, node).load(std::memory_order_relaxed);
+                 next >= 0 && next != node; next = GroupOf(pixels, node).load(std::memory_order_relaxed)) {
+                node = next;
+            }
+            GroupOf(pixels, i).store(node, std::memory_order_relaxed);
+        }
+        roots[static_cast<std::size_t>(strip)] = rank;
+    });
+    std::vector<int32_t> firstNumber(static_cast<std::size_t>(strips), 0);
+    for (int32_t strip = 1; strip < strips; ++strip) {
+        firstNumber[strip] = firstNumber[strip - 1] + roots[strip - 1];
+    }
+    // 2: the others take their root's number; roots keep their rank until everyone has read it.
+    const auto numberOf = [&](int32_t root) {
+        return firstNumber[static_cast<std::size_t>(root / width / rowsPerStrip)] +
+               DecodeRank(GroupOf(pixels, root).load(std::memory_order_relaxed));
+    };
+    pool.Run(strips, [&](int strip) {
+        const auto [first, last] = range(strip);
+        for (int32_t i = first; i < last; ++i) {
+            const int32_t value = GroupOf(pixels, i).load(std::memory_order_relaxed);
+            if (value >= 0) {
+                GroupOf(pixels, i).store(numberOf(value), std::memory_order_relaxed);
+            }
+        }
+    });
+    // 3: the roots themselves.
+    pool.Run(strips, [&](int strip) {
+        const auto [first, last] = range(strip);
+        for (int32_t i = first; i < last; ++i) {
+            const int32_t value = pixels[i].group;
+            if (value < 0) {
+                pixels[i].group = firstNumber[static_cast<std::size_t>(strip)] + DecodeRank(value);
+            }
+        }
+    });
+    return firstNumber.back() + roots.back();
+}
+
 } // namespace
 
 int32_t GrowRegions(std::span<RichPixel> pixels, int32_t width, int32_t height,
-                    int32_t joinThreshold) {
-    LinkNeighbours(pixels, width, height, joinThreshold);
-    return NumberGroups(pixels);
+                    int32_t joinThreshold, ThreadPool* pool) {
+    const int32_t threads = pool != nullptr ? pool->Threads() : 1;
+    const int32_t strips = std::min(threads, height);
+    if (strips <= 1) {
+        LinkStrip(pixels, width, 0, height, joinThreshold);
+        return NumberGroups(pixels);
+    }
+    const int32_t rowsPerStrip = (height + strips - 1) / strips;
+    const int32_t used = (height + rowsPerStrip - 1) / rowsPerStrip;
+    // Each strip's trees stay inside it: the threads write disjoint records.
+    pool->Run(used, [&](int strip) {
+        LinkStrip(pixels, width, strip * rowsPerStrip, std::min(height, (strip + 1) * rowsPerStrip),
+                  joinThreshold);
+    });
+    for (int32_t strip = 1; strip < used; ++strip) {
+        LinkAcrossBorder(pixels, width, strip * rowsPerStrip, joinThreshold);
+    }
+    return NumberGroupsInStrips(pixels, width, rowsPerStrip, used, *pool);
 }
 
 } // namespace dravolin

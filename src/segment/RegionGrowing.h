@@ -1,6 +1,8 @@
 #pragma once
 
 #include "segment/RichPixel.h"
+#include "segment/ThreadPool.h"
+#include "segment/ThreadPool.h"
 
 #include <cstdint>
 #include <span>
@@ -15,7 +17,10 @@ namespace dravolin {
 // Linear in the pixel count and without extra memory: one union–find scan over the earlier
 // neighbours keeps each pixel's parent in its group field, then one pass turns parents into
 // group numbers. `pixels` holds width × height records, both at least 1.
+//
+// With a pool, horizontal strips are linked on its threads, then joined across their borders,
+// then numbered strip by strip; the result is the same for any number of threads.
 int32_t GrowRegions(std::span<RichPixel> pixels, int32_t width, int32_t height,
-                    int32_t joinThreshold);
+                    int32_t joinThreshold, ThreadPool* pool = nullptr);
 
 } // namespace dravolin

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+
 #include <algorithm>
 #include <tuple>
 
@@ -76,6 +79,37 @@ TEST(RegionGrowing, KeepsColoursAndEditStatesAndRepeatsItself) {
     EXPECT_EQ(pixels, before);
 }
 
+ThreadPool& PoolOf(int threads) {
+    static std::map<int, std::unique_ptr<ThreadPool>> pools;
+    auto& pool = pools[threads];
+    if (!pool) {
+        pool = std::make_unique<ThreadPool>(threads);
+    }
+    return *pool;
+}
+
+TEST(RegionGrowingInStrips, JoinsGroupsAcrossEveryStripBorder) {
+    // A column of one colour that runs through every strip, a diagonal that crosses the borders
+    // only corner to corner, and noise between them.
+    const int32_t width = 9, height = 14;
+    std::vector<RichPixel> pixels = MakePixels(Texture::Noise, width, height, 5);
+    for (int32_t y = 0; y < height; ++y) {
+        pixels[y * width + 1].red = pixels[y * width + 1].green = pixels[y * width + 1].blue = 0;
+        RichPixel& diagonal = pixels[y * width + 2 + (y % 7)];
+        diagonal.red = diagonal.green = 0;
+        diagonal.blue = 255;
+    }
+    for (const int threads : {2, 3, 7, 16}) {
+        std::vector<RichPixel> expected = pixels;
+        oracle::LiteralRegionGrowing literal(expected, width, 40);
+        const int32_t expectedCount = literal.Run();
+        std::vector<RichPixel> grown = pixels;
+        EXPECT_EQ(GrowRegions(grown, width, height, 40, &PoolOf(threads)), expectedCount) << threads;
+        EXPECT_EQ(GroupsOf(grown), GroupsOf(expected)) << threads;
+        EXPECT_EQ(grown[1].group, grown[(height - 1) * width + 1].group); // the column is one group
+    }
+}
+
 // Texture, width, height, sensitivity.
 using OracleCase = std::tuple<Texture, int32_t, int32_t, int32_t>;
 
@@ -88,6 +122,7 @@ TEST_P(AgainstTheLiteralAlgorithm, GivesTheSameGroupsNumbersAndMembers) {
         std::vector<RichPixel> expected = pixels;
         const int32_t threshold = ComputeJoinThreshold(sensitivity, kLargestColorDistance);
 
+        const std::vector<RichPixel> colours = pixels;
         const int32_t count = GrowRegions(pixels, width, height, threshold);
         const PixGroupTable table(pixels, count);
         oracle::LiteralRegionGrowing literal(expected, width, threshold);
@@ -95,6 +130,13 @@ TEST_P(AgainstTheLiteralAlgorithm, GivesTheSameGroupsNumbersAndMembers) {
 
         ASSERT_EQ(count, expectedCount) << "seed " << seed;
         ASSERT_EQ(GroupsOf(pixels), GroupsOf(expected)) << "seed " << seed;
+        // The same on any number of threads: strips of one row, more threads than rows.
+        for (const int threads : {1, 2, 3, 7}) {
+            std::vector<RichPixel> inStrips = colours;
+            ASSERT_EQ(GrowRegions(inStrips, width, height, threshold, &PoolOf(threads)), expectedCount)
+                << threads << " threads, seed " << seed;
+            ASSERT_EQ(GroupsOf(inStrips), GroupsOf(expected)) << threads << " threads, seed " << seed;
+        }
         for (int32_t g = 0; g < count; ++g) {
             const oracle::LiteralGroup& group = literal.Group(g);
             std::vector<int32_t> members(group.richPixelIndices.get(),

@@ -1,0 +1,106 @@
+#include "segment/ThreadPool.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace dravolin {
+
+ThreadPool::ThreadPool(int threads) {
+    for (int i = 1; i < std::max(threads, 1); ++i) {
+        workers_.emplace_back([this] { Work(); });
+    }
+}
+
+ThreadPool::~ThreadPool() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& worker : workers_) {
+        worker.join();
+    }
+}
+
+ThreadPool& ThreadPool::Shared() {
+    static ThreadPool pool(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    return pool;
+}
+
+bool ThreadPool::TakeTask(int& task) {
+    if (next_ >= count_) {
+        return false;
+    }
+    task = next_++;
+    return true;
+}
+
+// Runs one task with the lock released; counts it done whatever happens.
+void ThreadPool::RunTask(const std::function<void(int)>& task, int index,
+                         std::unique_lock<std::mutex>& lock) {
+    lock.unlock();
+    std::exception_ptr failure;
+    try {
+        task(index);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    lock.lock();
+    if (failure && !failure_) {
+        failure_ = failure;
+    }
+    if (--unfinished_ == 0) {
+        done_.notify_all();
+    }
+}
+
+void ThreadPool::Run(int count, const std::function<void(int)>& task) {
+    if (count <= 0) {
+        return;
+    }
+    std::unique_lock caller(caller_, std::try_to_lock);
+    if (!caller.owns_lock() || workers_.empty() || count == 1) {
+        for (int i = 0; i < count; ++i) {
+            task(i);
+        }
+        return;
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        task_ = &task;
+        count_ = count;
+        next_ = 0;
+        unfinished_ = count;
+        ++generation_;
+    }
+    wake_.notify_all();
+    // The caller works too, then waits for the tasks others took.
+    std::unique_lock lock(mutex_);
+    int mine = 0;
+    while (TakeTask(mine)) {
+        RunTask(task, mine, lock);
+    }
+    done_.wait(lock, [this] { return unfinished_ == 0; });
+    task_ = nullptr;
+    if (failure_) {
+        std::rethrow_exception(std::exchange(failure_, nullptr));
+    }
+}
+
+void ThreadPool::Work() {
+    std::size_t seen = 0;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return stopping_ || (generation_ != seen && task_ != nullptr); });
+        if (stopping_) {
+            return;
+        }
+        seen = generation_;
+        int task = 0;
+        while (TakeTask(task)) {
+            RunTask(*task_, task, lock);
+        }
+    }
+}
+
+} // namespace dravolin
