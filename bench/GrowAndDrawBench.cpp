@@ -9,10 +9,14 @@
 #include "segment/JoinThreshold.h"
 #include "segment/OutLineRendering.h"
 #include "segment/PixelRecords.h"
+#include "segment/RegionGrowing.h"
+#include "segment/ThreadPool.h"
+#include "io/JpegReader.h"
 
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <memory>
 #include <random>
 
 namespace dravolin::bench {
@@ -53,6 +57,76 @@ void GrowAndDraw(benchmark::State& state) {
         4000.0 * 3000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(GrowAndDraw)->Arg(50)->Arg(90)->Unit(benchmark::kMillisecond);
+
+ThreadPool& PoolOf(int threads) {
+    static std::map<int, std::unique_ptr<ThreadPool>> pools;
+    auto& pool = pools[threads];
+    if (!pool) {
+        pool = std::make_unique<ThreadPool>(threads);
+    }
+    return *pool;
+}
+
+// Grows and draws `photo` at the sensitivity of range(0) on range(1) threads.
+void MeasureGrowAndDraw(benchmark::State& state, const Photo& photo) {
+    const int32_t width = photo.image.Width();
+    const int32_t height = photo.image.Height();
+    std::vector<RichPixel> pixels = photo.pixels;
+    const int32_t threshold =
+        ComputeJoinThreshold(static_cast<int32_t>(state.range(0)), photo.maxColorDistance);
+    ThreadPool& pool = PoolOf(static_cast<int>(state.range(1)));
+    BitmapSlot outLine;
+    MakeWhiteBitmap(outLine, width, height);
+    int32_t groupCount = 0;
+    for (auto _ : state) {
+        outLine->FillWhite();
+        groupCount = GrowRegions(pixels, width, height, threshold, &pool);
+        DrawOutLine(pixels, *outLine);
+    }
+    state.counters["groups"] = groupCount;
+    state.counters["ns_per_pixel"] = benchmark::Counter(
+        double(width) * height, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void GrowAndDrawOnThreads(benchmark::State& state) { MeasureGrowAndDraw(state, PhotoOf(4000, 3000)); }
+BENCHMARK(GrowAndDrawOnThreads)->ArgsProduct({{50, 90}, {1, 2}})->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Real photographs from Debian's mate-backgrounds (bench/run installs it); skipped without them.
+const char* const kRealPhotos[] = {
+    "/usr/share/backgrounds/mate/nature/LadyBird.jpg",
+    "/usr/share/backgrounds/mate/nature/Garden.jpg",
+    "/usr/share/backgrounds/mate/abstract/Elephants_5640x3172.jpg",
+};
+
+const Photo* RealPhoto(int index) {
+    static std::map<int, Photo> photos;
+    if (!photos.count(index)) {
+        try {
+            Photo photo;
+            photo.image = ReadJpegFile(kRealPhotos[index]);
+            photo.pixels.resize(static_cast<std::size_t>(photo.image.Width()) * photo.image.Height());
+            CopyImageToPixels(photo.image, photo.pixels);
+            ResetEditStates(photo.pixels);
+            photo.maxColorDistance = MeasureMaxColorDistance(photo.pixels, photo.image.Width(), photo.image.Height());
+            photos.emplace(index, std::move(photo));
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+    }
+    return &photos.at(index);
+}
+
+// range(2): which real photograph.
+void GrowAndDrawRealPhoto(benchmark::State& state) {
+    const Photo* photo = RealPhoto(static_cast<int>(state.range(2)));
+    if (photo == nullptr) {
+        state.SkipWithError("photograph not installed (mate-backgrounds)");
+        return;
+    }
+    MeasureGrowAndDraw(state, *photo);
+    state.counters["megapixels"] = photo->image.Width() * double(photo->image.Height()) / 1e6;
+}
+BENCHMARK(GrowAndDrawRealPhoto)->ArgsProduct({{50, 90}, {1, 2}, {0, 1, 2}})->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // 1632 × 1224: two megapixels, grown merge by merge.
 void LiteralGrowAndDraw(benchmark::State& state) {

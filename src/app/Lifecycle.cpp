@@ -91,7 +91,7 @@ TApplicationFrame::TApplicationFrame(std::shared_ptr<FrameSeams> seams,
 
 TApplicationFrame::~TApplicationFrame() {
     // The history, a child, is cleared after this frame's fields are gone: it must not report.
-    history_->disconnect(this);
+    history_->disconnect();
     ZoomedImage->ShowPicture(nullptr, {});
 }
 
