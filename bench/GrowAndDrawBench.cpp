@@ -2,6 +2,7 @@
 // picture; and the literal merge-by-merge algorithm on a smaller one for comparison.
 
 #include "../tests/engine/LiteralRegionGrowing.h"
+#include "../tests/engine/ThreadPools.h"
 #include "PhotoLikeImage.h"
 #include "edit/AutoCleanUp.h"
 #include "edit/Brush.h"
@@ -58,14 +59,7 @@ void GrowAndDraw(benchmark::State& state) {
 }
 BENCHMARK(GrowAndDraw)->Arg(50)->Arg(90)->Unit(benchmark::kMillisecond);
 
-ThreadPool& PoolOf(int threads) {
-    static std::map<int, std::unique_ptr<ThreadPool>> pools;
-    auto& pool = pools[threads];
-    if (!pool) {
-        pool = std::make_unique<ThreadPool>(threads);
-    }
-    return *pool;
-}
+using testing::PoolOf;
 
 // Grows and draws `photo` at the sensitivity of range(0) on range(1) threads.
 void MeasureGrowAndDraw(benchmark::State& state, const Photo& photo) {

@@ -2,6 +2,7 @@
 
 #include "../tests/engine/LiteralAutoCleanUp.h"
 #include "../tests/engine/LiteralRegionGrowing.h"
+#include "../tests/engine/ThreadPools.h"
 #include "edit/AutoCleanUp.h"
 #include "edit/Brush.h"
 #include "io/ColorImageReader.h"
@@ -153,15 +154,8 @@ void Engine(const uint8_t* data, std::size_t size) {
         Disagree("the groups");
     }
     // The strips of the parallel path, on pools of 1 to 7 threads.
-    static const std::vector<std::unique_ptr<ThreadPool>> pools = [] {
-        std::vector<std::unique_ptr<ThreadPool>> made;
-        for (int threads = 1; threads <= 7; ++threads) {
-            made.push_back(std::make_unique<ThreadPool>(threads));
-        }
-        return made;
-    }();
     std::vector<RichPixel> inStrips = literal;
-    if (GrowRegions(inStrips, width, height, threshold, pools[bytes.Next() % 7].get()) != groups ||
+    if (GrowRegions(inStrips, width, height, threshold, &testing::PoolOf(1 + bytes.Next() % 7)) != groups ||
         inStrips != literal) {
         Disagree("the groups grown in strips");
     }

@@ -1,5 +1,6 @@
 #include "LiteralRegionGrowing.h"
 #include "TestImages.h"
+#include "ThreadPools.h"
 #include "segment/JoinThreshold.h"
 #include "segment/PixGroupTable.h"
 #include "segment/RegionGrowing.h"
@@ -79,14 +80,7 @@ TEST(RegionGrowing, KeepsColoursAndEditStatesAndRepeatsItself) {
     EXPECT_EQ(pixels, before);
 }
 
-ThreadPool& PoolOf(int threads) {
-    static std::map<int, std::unique_ptr<ThreadPool>> pools;
-    auto& pool = pools[threads];
-    if (!pool) {
-        pool = std::make_unique<ThreadPool>(threads);
-    }
-    return *pool;
-}
+using testing::PoolOf;
 
 TEST(RegionGrowingInStrips, JoinsGroupsAcrossEveryStripBorder) {
     // A column of one colour that runs through every strip, a diagonal that crosses the borders

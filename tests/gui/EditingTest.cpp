@@ -41,13 +41,7 @@ class EditingTest : public QObject {
         return EditState(pixels[y * f->State().colorImage()->Width() + x].editState);
     }
 
-    void Drag(Qt::MouseButton button, const std::vector<QPoint>& points) {
-        f->SendMouse(QEvent::MouseButtonPress, button, button, points.front());
-        for (std::size_t i = 1; i < points.size(); ++i) {
-            f->SendMouse(QEvent::MouseMove, Qt::NoButton, button, points[i]);
-        }
-        f->SendMouse(QEvent::MouseButtonRelease, button, Qt::NoButton, points.back());
-    }
+    void Drag(Qt::MouseButton button, const std::vector<QPoint>& points) { f->Drag(points, button); }
 
     void Open(const Bitmap& picture) { f->Open(WritePicture(f->dir, "edit.bmp", picture)); }
 

@@ -211,6 +211,15 @@ struct FrameFixture {
         SendMouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {x, y});
     }
 
+    // A left-button drag through the points: press at the first, moves, release at the last.
+    void Drag(const std::vector<QPoint>& points, Qt::MouseButton button = Qt::LeftButton) {
+        SendMouse(QEvent::MouseButtonPress, button, button, points.front());
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            SendMouse(QEvent::MouseMove, Qt::NoButton, button, points[i]);
+        }
+        SendMouse(QEvent::MouseButtonRelease, button, Qt::NoButton, points.back());
+    }
+
     std::vector<QString> MessageTexts() const {
         std::vector<QString> texts;
         for (const ShownMessage& message : seams->messages) {

@@ -57,13 +57,7 @@ class HistoryTest : public QObject {
         return {Bytes(path), *s.outLineImage(), f->frame->SensitivityEdit->text(), s.joinThreshold()};
     }
 
-    void Drag(const std::vector<QPoint>& points) {
-        f->SendMouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, points.front());
-        for (std::size_t i = 1; i < points.size(); ++i) {
-            f->SendMouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, points[i]);
-        }
-        f->SendMouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, points.back());
-    }
+    void Drag(const std::vector<QPoint>& points) { f->Drag(points); }
 
     void OpenShapes() { f->Open(WritePicture(f->dir, "shapes.bmp", Shapes(120, 90))); }
 
