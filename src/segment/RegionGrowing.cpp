@@ -141,7 +141,7 @@ void LinkAcrossBorder(std::span<RichPixel> pixels, int32_t width, int32_t y,
         }
         const int32_t i = y * width + x;
         int32_t root = forest.Root(i);
-        for (const auto [bit, neighbour] : {std::pair{kUpLeft, i - width - 1}, std::pair{kUp, i - width},
+        for (const auto& [bit, neighbour] : {std::pair{kUpLeft, i - width - 1}, std::pair{kUp, i - width},
                                             std::pair{kUpRight, i - width + 1}}) {
             if (flags[x] & bit) {
                 root = forest.Join(root, neighbour);

@@ -553,7 +553,7 @@ class MainWindowTest : public QObject {
     void theToolbarCannotBeHidden() {
         Start();
         QVERIFY(f->frame->createPopupMenu() == nullptr);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), f->frame->ToolBar1->mapToGlobal(QPoint(5, 5)));
         QCoreApplication::sendEvent(f->frame->ToolBar1, &event);
         QVERIFY(f->frame->ToolBar1->isVisible());
         QVERIFY(QApplication::activePopupWidget() == nullptr);
