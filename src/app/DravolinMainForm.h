@@ -93,6 +93,7 @@ class TApplicationFrame : public QMainWindow {
     void HelpAboutExecute(QObject* Sender);
     void EditClearManualEditsExecute(QObject* Sender);
     void EditAutoCleanUpExecute(QObject* Sender);
+    void EditRemoveSpecksExecute(QObject* Sender);
     void EditUndoExecute(QObject* Sender);
     void EditRedoExecute(QObject* Sender);
     // Mouse events of the picture: the button that changed, the buttons held, the position in
@@ -160,6 +161,7 @@ class TApplicationFrame : public QMainWindow {
     void MakeWhiteBitmap(BitmapSlot& slot, int width, int height);
     void ResetOutLineImage();
     void DrawOutLine();
+    void SetSmallestPiece(int pixels); // Remove Specks' setting, and the OutLine drawn anew with it
 
     // --- view (src/view/ViewCommands.cpp) ---
     Zoom CurrentZoom() const { return {zoomMagnifies, zoomFactor}; }
@@ -244,6 +246,7 @@ class TApplicationFrame : public QMainWindow {
     QAction* EditSelectMediumBrush = nullptr;
     QAction* EditSelectCoarseBrush = nullptr;
     QAction* EditAutoCleanUp = nullptr;
+    QAction* EditRemoveSpecks = nullptr; // Edit > Remove Specks…, after AutoCleanUp
     QAction* ViewSelectImageAlone = nullptr;
     QAction* ViewSelectImageWithOutLine = nullptr;
     QAction* ViewSelectOutLineAlone = nullptr;
@@ -312,6 +315,7 @@ class TApplicationFrame : public QMainWindow {
     int joinThreshold = 469;
     int maxColorDistance = kLargestColorDistance;
     int fileVersion = 1;
+    int smallestPiece_ = 0; // Remove Specks: black pieces below this size are painted white (0: off)
 
     RecentFiles recentFiles_;
     QUndoStack* history_ = nullptr;

@@ -62,6 +62,7 @@ const ActionEntry kActions[] = {
     {&TApplicationFrame::EditSelectMediumBrush, "EditSelectMediumBrush", "Edit", "Medium Brush", "Medium Brush", 20},
     {&TApplicationFrame::EditSelectCoarseBrush, "EditSelectCoarseBrush", "Edit", "Coarse Brush", "Coarse Brush", 21},
     {&TApplicationFrame::EditAutoCleanUp, "EditAutoCleanUp", "Edit", "AutoCleanUp", "", 22},
+    {&TApplicationFrame::EditRemoveSpecks, "EditRemoveSpecks", "Edit", "Remove Specks...", "", -1},
 };
 
 // A filter of "description|pattern|…" pairs, the patterns separated by "; ", as Qt name filters.
@@ -237,6 +238,7 @@ void TApplicationFrame::createMenus() {
     MenuItemFor(edit, EditSelectCoarseBrush, "CoarseBrush1");
     separator(edit, "N6");
     MenuItemFor(edit, EditAutoCleanUp, "AutoCleanUp1");
+    MenuItemFor(edit, EditRemoveSpecks, "RemoveSpecks1");
 
     QMenu* view = menuBar()->addMenu(tr("&View"));
     view->setObjectName(QStringLiteral("ViewMenu"));
@@ -439,6 +441,7 @@ void TApplicationFrame::connectHandlers() {
     bind(HelpIndex, &TApplicationFrame::HelpIndexExecute);
     bind(HelpAbout, &TApplicationFrame::HelpAboutExecute);
     bind(EditAutoCleanUp, &TApplicationFrame::EditAutoCleanUpExecute);
+    bind(EditRemoveSpecks, &TApplicationFrame::EditRemoveSpecksExecute);
     bind(EditUndo, &TApplicationFrame::EditUndoExecute);
     bind(EditRedo, &TApplicationFrame::EditRedoExecute);
 

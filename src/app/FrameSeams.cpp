@@ -5,6 +5,13 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -56,5 +63,42 @@ QPrinter& DesktopSeams::Printer() {
 }
 
 void DesktopSeams::OpenUrl(const QUrl& address) { QDesktopServices::openUrl(address); }
+
+std::optional<int> DesktopSeams::AskSmallestPiece(QWidget* parent, int current,
+                                                   const std::function<void(int)>& preview) {
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("RemoveSpecksDialog"));
+    dialog.setWindowTitle(QObject::tr("Remove Specks"));
+    auto* label = new QLabel(QObject::tr("Remove line pieces smaller than N pixels (0 = off):"));
+    auto* slider = new QSlider(Qt::Horizontal);
+    slider->setAccessibleName(QObject::tr("Smallest line piece kept"));
+    auto* number = new QSpinBox;
+    number->setAccessibleName(QObject::tr("Smallest line piece kept"));
+    number->setSuffix(QObject::tr(" pixels"));
+    for (QAbstractSlider* range : {static_cast<QAbstractSlider*>(slider)}) {
+        range->setRange(0, 200);
+    }
+    number->setRange(0, 10000);
+    slider->setValue(current);
+    number->setValue(current);
+    label->setBuddy(number);
+    QObject::connect(slider, &QSlider::valueChanged, number, &QSpinBox::setValue);
+    QObject::connect(number, &QSpinBox::valueChanged, slider, &QSlider::setValue);
+    QObject::connect(number, &QSpinBox::valueChanged, &dialog, [&preview](int pixels) { preview(pixels); });
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* row = new QHBoxLayout;
+    row->addWidget(slider, 1);
+    row->addWidget(number);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(label);
+    layout->addLayout(row);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return number->value();
+}
 
 } // namespace dravolin

@@ -2,7 +2,9 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QFileDialog;
 class QPrinter;
@@ -33,6 +35,11 @@ class FrameSeams {
 
     // Hands a web address to the browser; failures are not reported.
     virtual void OpenUrl(const QUrl& address) = 0;
+
+    // The Remove Specks dialog: a slider and a number box starting at `current`; `preview` gets
+    // every value as it moves. Gives the value chosen with OK, or none for Cancel.
+    virtual std::optional<int> AskSmallestPiece(QWidget* parent, int current,
+                                                const std::function<void(int)>& preview) = 0;
 };
 
 // The seams of the real desktop: QMessageBox and the dialogs' own event loops.
@@ -46,6 +53,8 @@ class DesktopSeams : public FrameSeams {
     QString AskFileName(QFileDialog& dialog) override;
     QPrinter& Printer() override;
     void OpenUrl(const QUrl& address) override;
+    std::optional<int> AskSmallestPiece(QWidget* parent, int current,
+                                        const std::function<void(int)>& preview) override;
 
   private:
     std::unique_ptr<QPrinter> printer_;

@@ -163,6 +163,7 @@ bool TApplicationFrame::ReplaceDocument(const std::function<bool()>& steps) {
     const bool previousLoaded = imageLoaded;
     const int previousGroupCount = pixGroupCount;
     const int previousSensitivity = sensitivity;
+    const int previousSmallestPiece = smallestPiece_;
     const int previousThreshold = joinThreshold;
     const int previousMaxColorDistance = maxColorDistance;
     const int previousOriginX = viewOriginX;
@@ -182,6 +183,7 @@ bool TApplicationFrame::ReplaceDocument(const std::function<bool()>& steps) {
         imageLoaded = previousLoaded;
         pixGroupCount = previousGroupCount;
         sensitivity = previousSensitivity;
+        smallestPiece_ = previousSmallestPiece;
         joinThreshold = previousThreshold;
         maxColorDistance = previousMaxColorDistance;
         viewOriginX = previousOriginX;

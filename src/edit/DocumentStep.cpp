@@ -12,7 +12,7 @@ bool IsBlack(const Bitmap& outLine, int32_t x, int32_t y) { return outLine.ScanL
 
 bool DocumentStep::IsEmpty() const {
     return pixels.empty() && !groupsBefore && !groupsAfter && sensitivityBefore == sensitivityAfter &&
-           thresholdBefore == thresholdAfter;
+           thresholdBefore == thresholdAfter && smallestPieceBefore == smallestPieceAfter;
 }
 
 std::size_t DocumentStep::Bytes() const {

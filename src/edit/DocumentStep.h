@@ -32,6 +32,7 @@ struct DocumentStep {
     std::optional<GroupState> groupsBefore, groupsAfter; // none: the groups did not change
     int32_t sensitivityBefore = 0, sensitivityAfter = 0;
     int32_t thresholdBefore = 0, thresholdAfter = 0;
+    int32_t smallestPieceBefore = 0, smallestPieceAfter = 0; // Remove Specks' setting
     bool byBrush = false; // a brush stroke: the step that marks the OutLine as edited
 
     bool IsEmpty() const;

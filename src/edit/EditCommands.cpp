@@ -14,6 +14,7 @@
 #include <QUndoStack>
 
 #include <algorithm>
+#include <optional>
 #include <memory>
 
 namespace dravolin {
@@ -80,6 +81,7 @@ void TApplicationFrame::ZoomedImageMouseUp(QObject*, Qt::MouseButton Button, Qt:
         DocumentStep step = stroke_.Finish(richPixels, *outLineImage);
         step.sensitivityBefore = step.sensitivityAfter = sensitivity;
         step.thresholdBefore = step.thresholdAfter = joinThreshold;
+        step.smallestPieceBefore = step.smallestPieceAfter = smallestPiece_;
         if (!step.IsEmpty()) {
             PushStep(tr("Brush Stroke"), std::move(step));
         }
@@ -125,6 +127,20 @@ void TApplicationFrame::EditAutoCleanUpExecute(QObject*) {
         }
     });
     RedrawView();
+}
+
+void TApplicationFrame::EditRemoveSpecksExecute(QObject*) {
+    if (!imageLoaded || !outLineImage) {
+        ShowNotice(tr("Please load a color image first"));
+        return;
+    }
+    const int before = smallestPiece_;
+    // The dialog shows each value on the OutLine as it moves; Cancel puts the earlier one back.
+    RecordStep(tr("Remove Specks"), [this, before] {
+        const std::optional<int> chosen =
+            seams_->AskSmallestPiece(this, before, [this](int pixels) { SetSmallestPiece(pixels); });
+        SetSmallestPiece(chosen ? *chosen : before);
+    });
 }
 
 // One step of the document's history, on the frame's undo stack. The change itself has already
@@ -197,6 +213,7 @@ void TApplicationFrame::RecordStep(const QString& name, const std::function<void
     const std::size_t growthsBefore = growths_;
     step.sensitivityBefore = sensitivity;
     step.thresholdBefore = joinThreshold;
+    step.smallestPieceBefore = smallestPiece_;
     change();
     if (!outLineImage || richPixels.size() != before.states.size()) {
         return; // the change replaced the document
@@ -208,6 +225,7 @@ void TApplicationFrame::RecordStep(const QString& name, const std::function<void
     }
     step.sensitivityAfter = sensitivity;
     step.thresholdAfter = joinThreshold;
+    step.smallestPieceAfter = smallestPiece_;
     if (!step.IsEmpty()) {
         PushStep(name, std::move(step));
     }
@@ -228,6 +246,7 @@ void TApplicationFrame::ApplyStep(const DocumentStep& step, bool undo) {
     }
     sensitivity = undo ? step.sensitivityBefore : step.sensitivityAfter;
     joinThreshold = undo ? step.thresholdBefore : step.thresholdAfter;
+    smallestPiece_ = undo ? step.smallestPieceBefore : step.smallestPieceAfter;
     {
         const QSignalBlocker quiet(SensitivityEdit); // the groups are restored already
         SensitivityEdit->setText(QString::number(sensitivity));

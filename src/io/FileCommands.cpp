@@ -194,7 +194,8 @@ void TApplicationFrame::WriteOutLineFile() {
     // file whole.
     const ProjectWriteStatus status =
         WriteProjectFile(outLineFileName.toStdString(), fileVersion, colorImage->Width(),
-                         colorImage->Height(), richPixels, sensitivity);
+                         colorImage->Height(), richPixels, sensitivity, true,
+                         {.smallestPiece = smallestPiece_});
     switch (status) {
     case ProjectWriteStatus::Written:
         MarkSaved();
@@ -231,6 +232,7 @@ bool TApplicationFrame::ReadOutLineFile() {
     outLineImage.reset();
     MakeWhiteBitmap(outLineImage, project.width, project.height);
     MeasureMaxColorDistance();
+    smallestPiece_ = project.settings.smallestPiece;
     sensitivity = project.sensitivity;
     SetSensitivity(project.sensitivity);
     DrawOutLine();

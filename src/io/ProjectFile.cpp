@@ -6,6 +6,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <sys/stat.h>
 
@@ -27,6 +28,58 @@ bool ReadWord(std::FILE* file, int32_t& word) {
 
 bool WriteWord(std::FILE* file, int32_t word) {
     return std::fwrite(&word, sizeof word, 1, file) == 1;
+}
+
+constexpr char kSettingsMark[4] = {'D', 'V', 'L', 'X'};
+
+// One entry of the settings block: its tag and how its value is read and written.
+struct SettingEntry {
+    char tag[4];
+    int32_t ProjectSettings::*field;
+};
+constexpr SettingEntry kSettingEntries[] = {
+    {{'S', 'P', 'C', 'K'}, &ProjectSettings::smallestPiece},
+};
+
+bool WriteSettings(std::FILE* file, const ProjectSettings& settings) {
+    if (settings.IsDefault()) {
+        return true;
+    }
+    bool ok = std::fwrite(kSettingsMark, 1, 4, file) == 4;
+    for (const SettingEntry& entry : kSettingEntries) {
+        ok = std::fwrite(entry.tag, 1, 4, file) == 4 && ok;
+        ok = WriteWord(file, sizeof(int32_t)) && ok;
+        ok = WriteWord(file, settings.*entry.field) && ok;
+    }
+    return ok;
+}
+
+// After the sensitivity word: nothing, bytes to ignore, or a settings block read strictly.
+bool ReadSettings(std::FILE* file, int64_t fileSize, ProjectSettings& settings) {
+    char mark[4];
+    if (std::fread(mark, 1, 4, file) != 4 || std::memcmp(mark, kSettingsMark, 4) != 0) {
+        return true;
+    }
+    for (int64_t at = std::ftell(file); at < fileSize; at = std::ftell(file)) {
+        char tag[4];
+        int32_t length = 0;
+        if (fileSize - at < 8 || std::fread(tag, 1, 4, file) != 4 || !ReadWord(file, length) ||
+            length < 0 || length > fileSize - at - 8) {
+            return false; // cut short, or longer than the file
+        }
+        const SettingEntry* known = nullptr;
+        for (const SettingEntry& entry : kSettingEntries) {
+            known = std::memcmp(entry.tag, tag, 4) == 0 ? &entry : known;
+        }
+        if (known == nullptr) {
+            std::fseek(file, length, SEEK_CUR); // a setting of a later version
+            continue;
+        }
+        if (length != sizeof(int32_t) || !ReadWord(file, settings.*known->field)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 int64_t ProjectFileSize(int64_t width, int64_t height) {
@@ -57,7 +110,8 @@ ProjectReadResult ReadProjectFile(const std::string& path) {
     const std::size_t count = static_cast<std::size_t>(project.width) * project.height;
     project.pixels.resize(count);
     if (std::fread(project.pixels.data(), sizeof(RichPixel), count, file.get()) != count ||
-        !ReadWord(file.get(), project.sensitivity)) {
+        !ReadWord(file.get(), project.sensitivity) ||
+        !ReadSettings(file.get(), info.st_size, project.settings)) {
         project.pixels = {};
         return result;
     }
@@ -66,18 +120,21 @@ ProjectReadResult ReadProjectFile(const std::string& path) {
 }
 
 bool WriteProject(std::FILE* file, int32_t fileVersion, int32_t width, int32_t height,
-                  std::span<const RichPixel> pixels, int32_t sensitivity) {
+                  std::span<const RichPixel> pixels, int32_t sensitivity,
+                  const ProjectSettings& settings) {
     // Every write is attempted; any short one fails the save.
     bool ok = WriteWord(file, fileVersion);
     ok = WriteWord(file, width) && ok;
     ok = WriteWord(file, height) && ok;
     ok = std::fwrite(pixels.data(), sizeof(RichPixel), pixels.size(), file) == pixels.size() && ok;
-    return WriteWord(file, sensitivity) && ok;
+    ok = WriteWord(file, sensitivity) && ok;
+    return WriteSettings(file, settings) && ok;
 }
 
 ProjectWriteStatus WriteProjectFile(const std::string& path, int32_t fileVersion, int32_t width,
                                     int32_t height, std::span<const RichPixel> pixels,
-                                    int32_t sensitivity, bool replaceExisting) {
+                                    int32_t sensitivity, bool replaceExisting,
+                                    const ProjectSettings& settings) {
     // A file whose records do not match its header could never be read back.
     if (width < 1 || height < 1 ||
         pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
@@ -85,7 +142,7 @@ ProjectWriteStatus WriteProjectFile(const std::string& path, int32_t fileVersion
         return ProjectWriteStatus::WriteFailed;
     }
     const auto write = [&](std::FILE* file) {
-        return WriteProject(file, fileVersion, width, height, pixels, sensitivity);
+        return WriteProject(file, fileVersion, width, height, pixels, sensitivity, settings);
     };
     switch (WriteFileAtomically(path, write, replaceExisting)) {
     case AtomicWriteResult::Written:

@@ -15,12 +15,25 @@ inline constexpr int32_t kProjectFileVersion = 1;
 // The contents of a project file (.dvl), little-endian, no padding:
 //   version (int32, read and ignored), width (int32), height (int32),
 //   width × height RichPixel records in pixel index order, sensitivity (int32).
-// The file is exactly 16 + 8 × width × height bytes; anything after the sensitivity is ignored.
+// The file is exactly 16 + 8 × width × height bytes; anything after the sensitivity is ignored —
+// unless it is a settings block:
+//   "DVLX", then entries of a 4-letter tag, a length (uint32) and that many bytes, to the end.
+// The block is written only when a setting differs from its default, so a project without new
+// settings keeps the original bytes, and readers that stop after the sensitivity still open it.
+// Unknown tags are skipped; an entry cut short or longer than the file fails the read.
+struct ProjectSettings {
+    int32_t smallestPiece = 0; // tag "SPCK": Remove Specks below this size (0: off)
+
+    bool IsDefault() const { return smallestPiece == 0; }
+    friend bool operator==(const ProjectSettings&, const ProjectSettings&) = default;
+};
+
 struct Project {
     int32_t width = 0;
     int32_t height = 0;
     std::vector<RichPixel> pixels;
     int32_t sensitivity = 0; // as stored, not clamped
+    ProjectSettings settings;
 };
 
 enum class ProjectReadStatus {
@@ -42,12 +55,14 @@ enum class ProjectWriteStatus { Written, CannotOpen, WriteFailed, TargetExists }
 
 // Writes a project's bytes to an open stream; false when a write came up short.
 bool WriteProject(std::FILE* file, int32_t fileVersion, int32_t width, int32_t height,
-                  std::span<const RichPixel> pixels, int32_t sensitivity);
+                  std::span<const RichPixel> pixels, int32_t sensitivity,
+                  const ProjectSettings& settings = {});
 
 // Writes a project atomically (see WriteFileAtomically): a failed write leaves the old file whole.
 // Records whose count is not width × height are refused (WriteFailed) before anything is written.
 ProjectWriteStatus WriteProjectFile(const std::string& path, int32_t fileVersion, int32_t width,
                                     int32_t height, std::span<const RichPixel> pixels,
-                                    int32_t sensitivity, bool replaceExisting = true);
+                                    int32_t sensitivity, bool replaceExisting = true,
+                                    const ProjectSettings& settings = {});
 
 } // namespace dravolin

@@ -2,14 +2,16 @@
 
 #include "segment/OutLineRendering.h"
 #include "segment/RegionGrowing.h"
+#include "segment/SpeckRemoval.h"
 
 namespace dravolin {
 
 int32_t ComputeAutoOutLine(std::span<RichPixel> pixels, int32_t width, int32_t height,
-                           int32_t joinThreshold, BitmapSlot& outLine) {
+                           int32_t joinThreshold, BitmapSlot& outLine, int32_t smallestPiece) {
     MakeWhiteBitmap(outLine, width, height);
     const int32_t groupCount = GrowRegions(pixels, width, height, joinThreshold, &ThreadPool::Shared());
     DrawOutLine(pixels, *outLine);
+    RemoveSpecks(pixels, *outLine, smallestPiece);
     return groupCount;
 }
 

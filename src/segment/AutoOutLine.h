@@ -9,8 +9,9 @@ namespace dravolin {
 
 // The automatic OutLine: whitens the OutLine at the image's size (creating it when the slot is
 // empty), grows the groups at joinThreshold and paints their borders and the hand edits. Edit
-// states and colours are kept. Returns the number of groups.
+// states and colours are kept; then removes the specks smaller than `smallestPiece` (0: none,
+// RemoveSpecks). Returns the number of groups.
 int32_t ComputeAutoOutLine(std::span<RichPixel> pixels, int32_t width, int32_t height,
-                           int32_t joinThreshold, BitmapSlot& outLine);
+                           int32_t joinThreshold, BitmapSlot& outLine, int32_t smallestPiece = 0);
 
 } // namespace dravolin

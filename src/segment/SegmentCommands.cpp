@@ -5,6 +5,7 @@
 #include "segment/JoinThreshold.h"
 #include "segment/OutLineRendering.h"
 #include "segment/PixelRecords.h"
+#include "segment/SpeckRemoval.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -90,8 +91,8 @@ void TApplicationFrame::ComputeAutoOutLine() {
         ShowNotice(tr("Please load a color image first"));
         return;
     }
-    pixGroupCount = dravolin::ComputeAutoOutLine(richPixels, colorImage->Width(),
-                                                 colorImage->Height(), joinThreshold, outLineImage);
+    pixGroupCount = dravolin::ComputeAutoOutLine(richPixels, colorImage->Width(), colorImage->Height(),
+                                                 joinThreshold, outLineImage, smallestPiece_);
     groupsGrownAt_ = joinThreshold;
     ++growths_;
 }
@@ -127,7 +128,20 @@ void TApplicationFrame::ResetOutLineImage() {
 void TApplicationFrame::DrawOutLine() {
     if (outLineImage && colorImage) {
         dravolin::DrawOutLine(richPixels, *outLineImage);
+        RemoveSpecks(richPixels, *outLineImage, smallestPiece_);
     }
+}
+
+void TApplicationFrame::SetSmallestPiece(int pixels) {
+    if (pixels == smallestPiece_ || !outLineImage) {
+        smallestPiece_ = pixels;
+        return;
+    }
+    smallestPiece_ = pixels;
+    // Drawn anew from the groups and edits: pieces removed at a larger size come back.
+    outLineImage->FillWhite();
+    DrawOutLine();
+    RedrawView();
 }
 
 void TApplicationFrame::EditMoreAutoOutLineExecute(QObject*) {

@@ -1,8 +1,11 @@
 #include "TestImages.h"
 #include "segment/AutoOutLine.h"
 #include "segment/OutLineRendering.h"
+#include "segment/SpeckRemoval.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace dravolin {
 namespace {
@@ -76,6 +79,68 @@ TEST(OutLineRendering, NeverWhitensWhatIsAlreadyBlack) {
 
     EXPECT_EQ(BlackPixels(outLine), (std::vector<std::string>{"#..", ".#.", "..."}));
 }
+
+// An OutLine drawn from rows: '#' black, 'D' black and hand-drawn, '.' white.
+struct Sheet {
+    std::vector<RichPixel> pixels;
+    Bitmap outLine;
+};
+
+Sheet SheetOf(const std::vector<std::string>& rows) {
+    Sheet sheet{std::vector<RichPixel>(rows.size() * rows[0].size()),
+                Bitmap(static_cast<int32_t>(rows[0].size()), static_cast<int32_t>(rows.size()))};
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        for (std::size_t x = 0; x < rows[y].size(); ++x) {
+            if (rows[y][x] != '.') {
+                std::memset(sheet.outLine.ScanLine(static_cast<int32_t>(y)) + 3 * x, 0, 3);
+            }
+            if (rows[y][x] == 'D') {
+                sheet.pixels[y * rows[y].size() + x].editState = esDrawn;
+            }
+        }
+    }
+    return sheet;
+}
+
+struct SpeckCase {
+    const char* name;
+    int32_t smallest;
+    std::vector<std::string> before;
+    std::vector<std::string> after;
+};
+
+class SpeckRemovalCases : public ::testing::TestWithParam<SpeckCase> {};
+
+TEST_P(SpeckRemovalCases, RemovesOnlyPiecesBelowTheSizeWithoutHandDrawnPixels) {
+    Sheet sheet = SheetOf(GetParam().before);
+    const std::vector<RichPixel> states = sheet.pixels;
+
+    RemoveSpecks(sheet.pixels, sheet.outLine, GetParam().smallest);
+
+    EXPECT_EQ(BlackPixels(sheet.outLine), GetParam().after);
+    EXPECT_EQ(sheet.pixels, states); // edit states untouched
+    for (int32_t y = 0; y < sheet.outLine.Height(); ++y) {
+        for (int32_t x = 0; x < 3 * sheet.outLine.Width(); ++x) {
+            const uint8_t byte = sheet.outLine.ScanLine(y)[x];
+            ASSERT_TRUE(byte == 0 || byte == 255) << "only black and white remain";
+        }
+    }
+}
+
+// A piece of three pixels and one of four, apart.
+const std::vector<std::string> kThreeAndFour = {"##....", "#.....", "......", "...##.", "...##."};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpeckRemovalCases,
+    ::testing::Values(
+        SpeckCase{"OffKeepsEverything", 0, kThreeAndFour, kThreeAndFour},
+        SpeckCase{"BelowThree", 3, kThreeAndFour, kThreeAndFour},
+        SpeckCase{"BelowFour", 4, kThreeAndFour, {"......", "......", "......", "...##.", "...##."}},
+        SpeckCase{"BelowFive", 5, kThreeAndFour, {"......", "......", "......", "......", "......"}},
+        SpeckCase{"DiagonalPixelsAreOnePiece", 4, {"#...", ".#..", "..#.", "...#"}, {"#...", ".#..", "..#.", "...#"}},
+        SpeckCase{"AHandDrawnPixelKeepsItsPiece", 9, {"#D..", "....", "..##"}, {"##..", "....", "...."}},
+        SpeckCase{"TouchingAHandDrawnPixelDiagonally", 9, {"D...", ".#..", "...#"}, {"#...", ".#..", "...."}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AutoOutLine, WhitensCreatesAndPaintsFromFreshGroups) {
     std::vector<RichPixel> pixels =

@@ -41,6 +41,11 @@ std::vector<uint8_t> ProjectBytes(int32_t version, int32_t width, int32_t height
     return bytes;
 }
 
+std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, std::size_t size) {
+    bytes.resize(size);
+    return bytes;
+}
+
 TEST(ProjectFile, ATwoByTwoImageIsFortyEightBytesInTheStoredLayout) {
     TempDir dir;
     const std::vector<RichPixel> pixels = FourPixels();
@@ -90,6 +95,81 @@ TEST(ProjectFile, EachFieldStandsAtItsOwnOffset) {
     EXPECT_EQ(read.project.pixels, pixels);
 }
 
+TEST(ProjectFile, NewSettingsFollowTheSensitivityOnlyWhenSet) {
+    TempDir dir;
+    const std::vector<RichPixel> pixels = FourPixels();
+    ASSERT_EQ(WriteProjectFile(dir.File("plain.dvl"), 1, 2, 2, pixels, 63, true, {}), ProjectWriteStatus::Written);
+    ASSERT_EQ(WriteProjectFile(dir.File("specks.dvl"), 1, 2, 2, pixels, 63, true, {.smallestPiece = 20}),
+              ProjectWriteStatus::Written);
+
+    const std::vector<uint8_t> plain = ReadBytes(dir.File("plain.dvl"));
+    const std::vector<uint8_t> specks = ReadBytes(dir.File("specks.dvl"));
+    EXPECT_EQ(plain.size(), 48u); // the original layout, byte for byte
+    ASSERT_EQ(specks.size(), 48u + 4 + 12);
+    EXPECT_EQ(std::vector<uint8_t>(specks.begin(), specks.begin() + 48), plain); // old readers stop here
+    std::vector<uint8_t> block = {'D', 'V', 'L', 'X', 'S', 'P', 'C', 'K'};
+    PutWord(block, 4);
+    PutWord(block, 20);
+    EXPECT_EQ(std::vector<uint8_t>(specks.begin() + 48, specks.end()), block);
+
+    const ProjectReadResult read = ReadProjectFile(dir.File("specks.dvl"));
+    ASSERT_EQ(read.status, ProjectReadStatus::Read);
+    EXPECT_EQ(read.project.settings.smallestPiece, 20);
+    EXPECT_EQ(read.project.pixels, pixels);
+    EXPECT_EQ(ReadProjectFile(dir.File("plain.dvl")).project.settings, ProjectSettings{});
+}
+
+struct SettingsBlock {
+    const char* name;
+    std::vector<uint8_t> block; // after the sensitivity word
+    bool reads;
+    int32_t smallestPiece;
+};
+
+std::vector<uint8_t> Entry(const char* tag, uint32_t length, std::vector<uint8_t> payload) {
+    std::vector<uint8_t> bytes(tag, tag + 4);
+    PutWord(bytes, length);
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    return bytes;
+}
+
+std::vector<uint8_t> Block(std::initializer_list<std::vector<uint8_t>> entries) {
+    std::vector<uint8_t> bytes = {'D', 'V', 'L', 'X'};
+    for (const auto& entry : entries) {
+        bytes.insert(bytes.end(), entry.begin(), entry.end());
+    }
+    return bytes;
+}
+
+class SettingsBlocks : public ::testing::TestWithParam<SettingsBlock> {};
+
+TEST_P(SettingsBlocks, AreReadStrictlyAndSkipWhatTheyDoNotKnow) {
+    TempDir dir;
+    std::vector<uint8_t> bytes = ProjectBytes(1, 2, 2, 32, 50);
+    bytes.insert(bytes.end(), GetParam().block.begin(), GetParam().block.end());
+    WriteBytes(dir.File("p.dvl"), bytes);
+
+    const ProjectReadResult read = ReadProjectFile(dir.File("p.dvl"));
+
+    EXPECT_EQ(read.status, GetParam().reads ? ProjectReadStatus::Read : ProjectReadStatus::ReadFailed);
+    if (GetParam().reads) {
+        EXPECT_EQ(read.project.settings.smallestPiece, GetParam().smallestPiece);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsBlocks,
+    ::testing::Values(
+        SettingsBlock{"Specks", Block({Entry("SPCK", 4, {7, 0, 0, 0})}), true, 7},
+        SettingsBlock{"UnknownTagSkipped", Block({Entry("LATR", 3, {1, 2, 3}), Entry("SPCK", 4, {9, 0, 0, 0})}), true, 9},
+        SettingsBlock{"EmptyBlock", Block({}), true, 0},
+        SettingsBlock{"NotABlockIsIgnored", {'x', 'y', 'z', 'w', 1, 2}, true, 0},
+        SettingsBlock{"CutInATag", Cut(Block({Entry("SPCK", 4, {7, 0, 0, 0})}), 7), false, 0},
+        SettingsBlock{"CutInAValue", Cut(Block({Entry("SPCK", 4, {7, 0, 0, 0})}), 14), false, 0},
+        SettingsBlock{"LongerThanTheFile", Block({Entry("LATR", 1000, {1, 2})}), false, 0},
+        SettingsBlock{"KnownTagOfAnotherLength", Block({Entry("SPCK", 2, {7, 0})}), false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ProjectFile, ReadsBackWhatWasWritten) {
     TempDir dir;
     const std::vector<RichPixel> pixels = FourPixels();
@@ -132,11 +212,6 @@ TEST_P(BadProjects, FailToReadWithoutAllocatingForThem) {
 
     EXPECT_EQ(read.status, ProjectReadStatus::ReadFailed);
     EXPECT_TRUE(read.project.pixels.empty());
-}
-
-std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, std::size_t size) {
-    bytes.resize(size);
-    return bytes;
 }
 
 INSTANTIATE_TEST_SUITE_P(

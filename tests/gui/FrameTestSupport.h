@@ -71,6 +71,20 @@ class ScriptedSeams : public FrameSeams {
 
     void OpenUrl(const QUrl& address) override { opened.push_back(address); }
 
+    // Moves the Remove Specks dialog through `specksPreviews`, then answers `specksAnswer`.
+    std::optional<int> AskSmallestPiece(QWidget*, int current, const std::function<void(int)>& preview) override {
+        specksAsked.push_back(current);
+        for (int pixels : specksPreviews) {
+            preview(pixels);
+            specksShown.push_back(pixels);
+        }
+        return specksAnswer;
+    }
+    std::vector<int> specksPreviews;
+    std::optional<int> specksAnswer;
+    std::vector<int> specksAsked;
+    std::vector<int> specksShown;
+
     std::deque<Answer> answers;
     std::deque<QString> paths;
     QString printerOutput;
