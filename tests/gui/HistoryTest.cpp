@@ -29,6 +29,21 @@ Bitmap Shapes(int width, int height) {
     return picture;
 }
 
+// White, with a dark rectangle (a long outline) and four dark dots (specks).
+Bitmap Specks(int width, int height) {
+    Bitmap picture(width, height);
+    const auto dark = [&](int left, int top, int right, int bottom) {
+        for (int y = top; y < bottom; ++y) {
+            std::memset(picture.ScanLine(y) + 3 * left, 30, 3 * static_cast<std::size_t>(right - left));
+        }
+    };
+    dark(40, 30, 80, 60);
+    for (const auto& [x, y] : {std::pair{10, 10}, std::pair{100, 15}, std::pair{20, 75}, std::pair{105, 80}}) {
+        dark(x, y, x + 2, y + 2);
+    }
+    return picture;
+}
+
 } // namespace
 
 class HistoryTest : public QObject {
@@ -62,6 +77,17 @@ class HistoryTest : public QObject {
     void OpenShapes() { f->Open(WritePicture(f->dir, "shapes.bmp", Shapes(120, 90))); }
 
     bool Marked() const { return f->frame->FilePanel->text().endsWith(QLatin1Char('*')); }
+
+    int BlackCount() const {
+        const Bitmap& outLine = *f->State().outLineImage();
+        int count = 0;
+        for (int y = 0; y < outLine.Height(); ++y) {
+            for (int x = 0; x < outLine.Width(); ++x) {
+                count += outLine.ScanLine(y)[3 * x] == 0;
+            }
+        }
+        return count;
+    }
 
   private slots:
     void init() {
@@ -175,6 +201,57 @@ class HistoryTest : public QObject {
         QVERIFY(Marked()); // the saved state is gone from the history: the mark stays
         f->frame->EditRedo->trigger();
         QCOMPARE(f->State().history()->index(), 1);
+    }
+
+    void removeSpecksShowsEachValueAndKeepsOnlyWhatOkChose() {
+        f->Open(WritePicture(f->dir, "specks.bmp", Specks(120, 90)));
+        const Document full = Now();
+        const int black = BlackCount();
+        f->seams->specksPreviews = {40, 3};
+        f->seams->specksAnswer = 40;
+        f->frame->EditRemoveSpecks->trigger();
+        QCOMPARE(f->seams->specksShown, (std::vector<int>{40, 3}));
+        const int after = BlackCount();
+        QVERIFY2(after < black, "specks were removed");
+        QVERIFY(!Marked()); // not a brush stroke
+        // Undo gives the full OutLine back, redo the cleaned one.
+        const Document cleaned = Now();
+        f->frame->EditUndo->trigger();
+        QCOMPARE(BlackCount(), black);
+        QVERIFY(Now().outLine == full.outLine);
+        f->frame->EditRedo->trigger();
+        QVERIFY(Now().outLine == cleaned.outLine);
+
+        // A change of sensitivity applies it to the new OutLine; Cancel puts the earlier value back.
+        f->frame->EditMoreAutoOutLine->trigger();
+        const Bitmap regrown = *f->State().outLineImage();
+        f->seams->specksPreviews = {0};
+        f->seams->specksAnswer.reset();
+        f->frame->EditRemoveSpecks->trigger();
+        QCOMPARE(f->seams->specksAsked.back(), 40);
+        QCOMPARE(*f->State().outLineImage(), regrown);
+
+        // Kept in the project, and back when it is opened again.
+        const QString path = f->dir.filePath("specks.dvl");
+        f->seams->paths.push_back(path);
+        f->frame->FileSaveOutLineAs->trigger();
+        f->seams->answers.push_back(FrameSeams::Answer::No);
+        f->Open(WritePicture(f->dir, "other.bmp", Shapes(30, 20)));
+        f->seams->paths.push_back(path);
+        f->frame->FileOpenOutLine->trigger();
+        QCOMPARE(*f->State().outLineImage(), regrown);
+        f->seams->specksPreviews = {};
+        f->seams->specksAnswer.reset();
+        f->frame->EditRemoveSpecks->trigger();
+        QCOMPARE(f->seams->specksAsked.back(), 40);
+    }
+
+    void withoutSpecksRemovedTheProjectIsTheOriginalLayout() {
+        OpenShapes();
+        const QString path = f->dir.filePath("plain.dvl");
+        f->seams->paths.push_back(path);
+        f->frame->FileSaveOutLine->trigger();
+        QCOMPARE(Bytes(path).size(), qsizetype(16 + 8 * 120 * 90));
     }
 
     void everyShortcutRunsItsCommand_data() {
