@@ -5,14 +5,16 @@
 namespace dravolin {
 
 const char* const kBatchUsage =
-    "Usage: dravolin-batch [--sensitivity N] [--bmp] [--dvl] [--output-dir DIR] [--overwrite]\n"
-    "                      [--jobs N] IMAGE...\n"
+    "Usage: dravolin-batch [--sensitivity N] [--bmp] [--dvl] [--png] [--specks N]\n"
+    "                      [--output-dir DIR] [--overwrite] [--jobs N] IMAGE...\n"
     "Turns colour images (JPEG, Windows bitmap, PNG, TIFF, WebP, GIF or PNM) into Dravolin!\n"
     "OutLines, as opening each image in Dravolin! does.\n"
     "\n"
     "  --sensitivity N   AutoOutLine sensitivity, 1 to 100 (default 50; other values are clamped)\n"
     "  --bmp             write the OutLine as DIR/NAME.bmp (the default)\n"
     "  --dvl             write the Dravolin! project as DIR/NAME.dvl\n"
+    "  --png             write the OutLine as a 1-bit DIR/NAME.png\n"
+    "  --specks N        remove line pieces smaller than N pixels (default 0: none)\n"
     "  --output-dir DIR  where to write (default: the current directory)\n"
     "  --overwrite       replace existing output files (default: such an image fails)\n"
     "  --jobs N          images processed at once (default: the number of cores)\n"
@@ -57,6 +59,14 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& arguments, int de
             options.writeBmp = true;
         } else if (argument == "--dvl") {
             options.writeProject = true;
+        } else if (argument == "--png") {
+            options.writePng = true;
+        } else if (argument == "--specks") {
+            const int64_t pixels = ParseInteger(argument, value());
+            if (pixels < 0 || pixels > 1000000) {
+                throw UsageError("--specks needs a number from 0 to 1000000");
+            }
+            options.smallestPiece = static_cast<int32_t>(pixels);
         } else if (argument == "--output-dir") {
             options.outputDir = value();
         } else if (argument == "--overwrite") {
@@ -75,7 +85,7 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& arguments, int de
             throw UsageError("unknown option " + argument);
         }
     }
-    if (!options.writeBmp && !options.writeProject) {
+    if (!options.writeBmp && !options.writeProject && !options.writePng) {
         options.writeBmp = true;
     }
     if (options.images.empty() && !options.showHelp && !options.showVersion) {

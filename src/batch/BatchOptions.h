@@ -12,6 +12,8 @@ struct BatchOptions {
     std::optional<int64_t> sensitivity;
     bool writeBmp = false;
     bool writeProject = false;
+    bool writePng = false;
+    int32_t smallestPiece = 0; // Remove Specks below this size (0: off)
     std::string outputDir = ".";
     bool overwrite = false;
     int jobs = 1;

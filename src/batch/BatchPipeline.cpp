@@ -10,13 +10,15 @@ namespace {
 
 void GrowOutLine(OutLineWork& work) {
     work.pixGroupCount = ComputeAutoOutLine(work.richPixels, work.colorImage.Width(), work.colorImage.Height(),
-                       work.joinThreshold, work.outLineImage);
+                       work.joinThreshold, work.outLineImage, work.smallestPiece);
 }
 
 } // namespace
 
-OutLineWork RunOpenImagePipeline(Bitmap colorImage, int32_t previousMaxColorDistance) {
+OutLineWork RunOpenImagePipeline(Bitmap colorImage, int32_t previousMaxColorDistance,
+                                 int32_t smallestPiece) {
     OutLineWork work;
+    work.smallestPiece = smallestPiece;
     work.colorImage = std::move(colorImage);
     const int32_t width = work.colorImage.Width();
     const int32_t height = work.colorImage.Height();

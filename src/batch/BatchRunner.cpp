@@ -4,6 +4,7 @@
 #include "io/BmpWriter.h"
 #include "io/ColorImageReader.h"
 #include "io/ImageReadError.h"
+#include "io/PngWriter.h"
 #include "io/ProjectFile.h"
 
 #include <algorithm>
@@ -26,6 +27,7 @@ namespace {
 struct Outputs {
     std::string bmp;
     std::string project;
+    std::string png;
 };
 
 Outputs OutputsFor(const std::string& image, const BatchOptions& options) {
@@ -38,12 +40,15 @@ Outputs OutputsFor(const std::string& image, const BatchOptions& options) {
     if (options.writeProject) {
         outputs.project = (folder / stem).string() + ".dvl";
     }
+    if (options.writePng) {
+        outputs.png = (folder / stem).string() + ".png";
+    }
     return outputs;
 }
 
 // An output that would be the picture itself: with a bitmap read and written in one folder.
 std::string OutputReplacingInput(const std::string& image, const Outputs& outputs) {
-    for (const std::string& path : {outputs.bmp, outputs.project}) {
+    for (const std::string& path : {outputs.bmp, outputs.project, outputs.png}) {
         std::error_code ignored;
         if (!path.empty() && std::filesystem::equivalent(image, path, ignored)) {
             return path;
@@ -53,7 +58,7 @@ std::string OutputReplacingInput(const std::string& image, const Outputs& output
 }
 
 std::string ExistingOutput(const Outputs& outputs) {
-    for (const std::string& path : {outputs.bmp, outputs.project}) {
+    for (const std::string& path : {outputs.bmp, outputs.project, outputs.png}) {
         std::error_code ignored;
         if (!path.empty() && std::filesystem::exists(std::filesystem::symlink_status(path, ignored))) {
             return path;
@@ -80,8 +85,13 @@ std::string WriteOutputs(const std::string& image, const OutLineWork& work,
     if (!outputs.project.empty()) {
         writes.emplace_back(outputs.project, [&](std::FILE* file) {
             return WriteProject(file, kProjectFileVersion, work.colorImage.Width(),
-                                work.colorImage.Height(), work.richPixels, work.sensitivity);
+                                work.colorImage.Height(), work.richPixels, work.sensitivity,
+                                {.smallestPiece = work.smallestPiece});
         });
+    }
+    if (!outputs.png.empty()) {
+        writes.emplace_back(outputs.png,
+                            [&](std::FILE* file) { return WriteOutLinePng(file, *work.outLineImage); });
     }
     std::vector<StagedFile> staged;
     for (const auto& [path, write] : writes) {
@@ -120,7 +130,8 @@ std::string ProcessImage(const std::string& image, const BatchOptions& options) 
         }
     }
     try {
-        OutLineWork work = RunOpenImagePipeline(ReadColorImage(image));
+        OutLineWork work =
+            RunOpenImagePipeline(ReadColorImage(image), kLargestColorDistance, options.smallestPiece);
         if (options.sensitivity) {
             ApplySensitivity(work, *options.sensitivity);
         }
@@ -140,7 +151,7 @@ void CheckDistinctOutputs(const BatchOptions& options) {
             (std::filesystem::path(options.outputDir) / stem).lexically_normal().string();
         const auto [at, added] = writers.emplace(output, image);
         if (!added) {
-            const char* extension = options.writeBmp ? ".bmp" : ".dvl";
+            const char* extension = options.writeBmp ? ".bmp" : options.writeProject ? ".dvl" : ".png";
             throw UsageError(at->second + " and " + image + " would both write " + output +
                              extension);
         }

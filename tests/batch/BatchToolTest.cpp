@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include <cstring>
+
 #include <filesystem>
 
 namespace dravolin {
@@ -174,6 +178,54 @@ TEST_F(BatchTool, APictureGetsAllItsOutputsOrNone) {
         }
         EXPECT_EQ(FileCount(OutDir()), oldBitmap ? 2u : 1u); // no temporary left
     }
+}
+
+TEST_F(BatchTool, WritesA1BitPngEqualToTheBmpAndRemovesSpecks) {
+    // White with a dark rectangle and four dark dots: the dots' outlines are specks.
+    Bitmap picture(120, 90);
+    const auto dark = [&](int left, int top, int right, int bottom) {
+        for (int y = top; y < bottom; ++y) {
+            std::memset(picture.ScanLine(y) + 3 * left, 30, 3 * static_cast<std::size_t>(right - left));
+        }
+    };
+    dark(40, 30, 80, 60);
+    for (const auto& [x, y] : {std::pair{10, 10}, std::pair{100, 15}, std::pair{20, 75}, std::pair{105, 80}}) {
+        dark(x, y, x + 2, y + 2);
+    }
+    ASSERT_EQ(WriteBmpFile(in.File("dots.bmp"), picture), AtomicWriteResult::Written);
+    const auto blackIn = [](const Bitmap& outLine) {
+        int count = 0;
+        for (int y = 0; y < outLine.Height(); ++y) {
+            for (int x = 0; x < outLine.Width(); ++x) {
+                count += outLine.ScanLine(y)[3 * x] == 0;
+            }
+        }
+        return count;
+    };
+    for (const int specks : {0, 40}) {
+        const std::string folder = OutDir() + "/" + std::to_string(specks);
+        std::filesystem::create_directory(folder);
+        const ToolRun run = RunBatchTool("--bmp --png --dvl --specks " + std::to_string(specks) +
+                                         " --output-dir " + Quoted(folder) + " " + Quoted(in.File("dots.bmp")));
+        ASSERT_EQ(run.status, 0) << run.output;
+        const Bitmap bmp = ReadColorImage(folder + "/dots.bmp");
+        const QImage png(QString::fromStdString(folder + "/dots.png"));
+        ASSERT_EQ(png.depth(), 1);
+        ASSERT_EQ(png.size(), QSize(120, 90));
+        for (int y = 0; y < 90; ++y) {
+            for (int x = 0; x < 120; ++x) {
+                ASSERT_EQ(qRed(png.pixel(x, y)), bmp.ScanLine(y)[3 * x]) << x << "," << y;
+            }
+        }
+        const ProjectReadResult project = ReadProjectFile(folder + "/dots.dvl");
+        ASSERT_EQ(project.status, ProjectReadStatus::Read);
+        EXPECT_EQ(project.project.settings.smallestPiece, specks);
+        EXPECT_EQ(ReadBytes(folder + "/dots.dvl").size(), 16u + 8 * 120 * 90 + (specks == 0 ? 0 : 16));
+    }
+    const Bitmap all = ReadColorImage(OutDir() + "/0/dots.bmp");
+    const Bitmap cleaned = ReadColorImage(OutDir() + "/40/dots.bmp");
+    EXPECT_LT(blackIn(cleaned), blackIn(all));
+    EXPECT_GT(blackIn(cleaned), 100); // the rectangle's outline stays
 }
 
 TEST_F(BatchTool, AnswersUsageHelpAndVersion) {
