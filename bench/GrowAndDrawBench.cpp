@@ -11,6 +11,7 @@
 #include "segment/OutLineRendering.h"
 #include "segment/PixelRecords.h"
 #include "segment/RegionGrowing.h"
+#include "segment/SpeckRemoval.h"
 #include "segment/ThreadPool.h"
 #include "io/JpegReader.h"
 
@@ -121,6 +122,30 @@ void GrowAndDrawRealPhoto(benchmark::State& state) {
     state.counters["megapixels"] = photo->image.Width() * double(photo->image.Height()) / 1e6;
 }
 BENCHMARK(GrowAndDrawRealPhoto)->ArgsProduct({{50, 90}, {1, 2}, {0, 1, 2}})->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Removing the specks below range(0) pixels from the OutLine of the 18 MP photograph at
+// sensitivity 50, after a fresh drawing each time (the drawing is not timed).
+void RemoveSpecksRealPhoto(benchmark::State& state) {
+    const Photo* photo = RealPhoto(2);
+    if (photo == nullptr) {
+        state.SkipWithError("photograph not installed (mate-backgrounds)");
+        return;
+    }
+    const int32_t width = photo->image.Width();
+    const int32_t height = photo->image.Height();
+    std::vector<RichPixel> pixels = photo->pixels;
+    GrowRegions(pixels, width, height, ComputeJoinThreshold(50, photo->maxColorDistance), &PoolOf(1));
+    Bitmap drawn(width, height);
+    DrawOutLine(pixels, drawn);
+    Bitmap outLine = drawn;
+    for (auto _ : state) {
+        state.PauseTiming();
+        outLine = drawn;
+        state.ResumeTiming();
+        RemoveSpecks(pixels, outLine, static_cast<int32_t>(state.range(0)));
+    }
+}
+BENCHMARK(RemoveSpecksRealPhoto)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
 
 // 1632 × 1224: two megapixels, grown merge by merge.
 void LiteralGrowAndDraw(benchmark::State& state) {

@@ -43,10 +43,23 @@ class Pieces {
         return drawn;
     }
 
-    // Paints the piece just collected white, or black again.
+    // Paints the piece just collected white, or leaves it marked as seen until the scan ends.
     void Finish(bool keep) {
+        if (keep) {
+            return;
+        }
         for (const int32_t i : piece_) {
-            std::memset(At(i % width_, i / width_), keep ? 0 : 255, 3);
+            std::memset(At(i % width_, i / width_), 255, 3);
+        }
+    }
+
+    // The pieces kept are black again.
+    void Unmark() {
+        for (int32_t y = 0; y < height_; ++y) {
+            uint8_t* row = outLine_.ScanLine(y);
+            for (int32_t x = 0; x < width_; ++x) {
+                row[3 * x + 1] = row[3 * x + 1] == kVisited ? 0 : row[3 * x + 1];
+            }
         }
     }
 
@@ -79,6 +92,7 @@ void RemoveSpecks(std::span<const RichPixel> pixels, Bitmap& outLine, int32_t sm
             }
         }
     }
+    pieces.Unmark();
 }
 
 } // namespace dravolin
