@@ -1,6 +1,7 @@
 // Runs the dravolin-batch executable on real files, as a user would.
 
 #include "../engine/ImageFiles.h"
+#include "../engine/TestImages.h"
 #include "BatchToolRunner.h"
 #include "../engine/TempDir.h"
 #include "batch/BatchPipeline.h"
@@ -193,15 +194,7 @@ TEST_F(BatchTool, WritesA1BitPngEqualToTheBmpAndRemovesSpecks) {
         dark(x, y, x + 2, y + 2);
     }
     ASSERT_EQ(WriteBmpFile(in.File("dots.bmp"), picture), AtomicWriteResult::Written);
-    const auto blackIn = [](const Bitmap& outLine) {
-        int count = 0;
-        for (int y = 0; y < outLine.Height(); ++y) {
-            for (int x = 0; x < outLine.Width(); ++x) {
-                count += outLine.ScanLine(y)[3 * x] == 0;
-            }
-        }
-        return count;
-    };
+    const auto blackIn = testing::BlackCount;
     for (const int specks : {0, 40}) {
         const std::string folder = OutDir() + "/" + std::to_string(specks);
         std::filesystem::create_directory(folder);

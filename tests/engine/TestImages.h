@@ -124,4 +124,15 @@ inline std::vector<std::string> BlackPixels(const Bitmap& outLine) {
     return rows;
 }
 
+// How many pixels of an OutLine are black.
+inline int BlackCount(const Bitmap& outLine) {
+    int count = 0;
+    for (int32_t y = 0; y < outLine.Height(); ++y) {
+        for (int32_t x = 0; x < outLine.Width(); ++x) {
+            count += outLine.ScanLine(y)[3 * x] == 0;
+        }
+    }
+    return count;
+}
+
 } // namespace dravolin::testing

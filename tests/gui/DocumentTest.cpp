@@ -1,5 +1,6 @@
 // The document: unsaved edits, New OutLine, Exit, the sensitivity box and project files.
 
+#include "../engine/TestImages.h"
 #include "FrameTestSupport.h"
 #include "batch/BatchPipeline.h"
 #include "io/ColorImageReader.h"
@@ -27,15 +28,7 @@ Bitmap Halves(int width, int height) {
     return picture;
 }
 
-int BlackCount(const Bitmap& outLine) {
-    int count = 0;
-    for (int y = 0; y < outLine.Height(); ++y) {
-        for (int x = 0; x < outLine.Width(); ++x) {
-            count += outLine.ScanLine(y)[3 * x] == 0;
-        }
-    }
-    return count;
-}
+using testing::BlackCount;
 
 QByteArray Header(int version, int width, int height) {
     QByteArray bytes;

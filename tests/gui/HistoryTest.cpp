@@ -1,5 +1,6 @@
 // Undo and redo, the edited mark that follows them, and the keys of every command.
 
+#include "../engine/TestImages.h"
 #include "FrameTestSupport.h"
 #include "io/ProjectFile.h"
 
@@ -78,16 +79,7 @@ class HistoryTest : public QObject {
 
     bool Marked() const { return f->frame->FilePanel->text().endsWith(QLatin1Char('*')); }
 
-    int BlackCount() const {
-        const Bitmap& outLine = *f->State().outLineImage();
-        int count = 0;
-        for (int y = 0; y < outLine.Height(); ++y) {
-            for (int x = 0; x < outLine.Width(); ++x) {
-                count += outLine.ScanLine(y)[3 * x] == 0;
-            }
-        }
-        return count;
-    }
+    int BlackCount() const { return testing::BlackCount(*f->State().outLineImage()); }
 
   private slots:
     void init() {
