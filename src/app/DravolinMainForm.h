@@ -38,6 +38,11 @@ namespace dravolin {
 // The name of a project that has no file yet: saving it asks for a name.
 inline const QString kUntitledProject = QStringLiteral("Untitled.dvl");
 
+// Whether a path names a project (.dvl, any case) rather than a picture.
+inline bool NamesProject(const QString& path) {
+    return path.endsWith(QLatin1String(".dvl"), Qt::CaseInsensitive);
+}
+
 class HelpViewer;
 class PictureView;
 class TAboutBox;

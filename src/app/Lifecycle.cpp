@@ -101,7 +101,7 @@ void TApplicationFrame::OpenCommandLineFile(const QStringList& arguments) {
     }
     const QString& path = arguments.constFirst();
     // A picture named on the command line opens as Open Image does; anything else as a project.
-    if (!path.endsWith(QLatin1String(".dvl"), Qt::CaseInsensitive) &&
+    if (!NamesProject(path) &&
         LooksLikePicture(path.toStdString())) {
         OpenImage(path);
         return;

@@ -88,7 +88,7 @@ void TApplicationFrame::OpenRecent(const QString& path) {
         return;
     }
     // An entry that no longer opens gets the usual message and leaves the list.
-    if (path.endsWith(QLatin1String(".dvl"), Qt::CaseInsensitive)) {
+    if (NamesProject(path)) {
         if (!OpenProject(path)) {
             recentFiles_.Remove(path);
             RefreshRecentMenu();
@@ -152,7 +152,7 @@ void TApplicationFrame::OpenDropped(const QList<QUrl>& urls) {
         return;
     }
     const QString path = urls.constFirst().toLocalFile();
-    const bool project = path.endsWith(QLatin1String(".dvl"), Qt::CaseInsensitive);
+    const bool project = NamesProject(path);
     if (!project && !LooksLikePicture(path.toStdString())) {
         ShowFailure(tr("\"%1\" is neither a picture nor a Dravolin! project.")
                         .arg(QFileInfo(path).fileName()));

@@ -182,17 +182,7 @@ TEST_F(BatchTool, APictureGetsAllItsOutputsOrNone) {
 }
 
 TEST_F(BatchTool, WritesA1BitPngEqualToTheBmpAndRemovesSpecks) {
-    // White with a dark rectangle and four dark dots: the dots' outlines are specks.
-    Bitmap picture(120, 90);
-    const auto dark = [&](int left, int top, int right, int bottom) {
-        for (int y = top; y < bottom; ++y) {
-            std::memset(picture.ScanLine(y) + 3 * left, 30, 3 * static_cast<std::size_t>(right - left));
-        }
-    };
-    dark(40, 30, 80, 60);
-    for (const auto& [x, y] : {std::pair{10, 10}, std::pair{100, 15}, std::pair{20, 75}, std::pair{105, 80}}) {
-        dark(x, y, x + 2, y + 2);
-    }
+    const Bitmap picture = testing::SpecksPicture();
     ASSERT_EQ(WriteBmpFile(in.File("dots.bmp"), picture), AtomicWriteResult::Written);
     const auto blackIn = testing::BlackCount;
     for (const int specks : {0, 40}) {

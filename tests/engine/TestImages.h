@@ -10,6 +10,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dravolin::testing {
@@ -122,6 +123,22 @@ inline std::vector<std::string> BlackPixels(const Bitmap& outLine) {
         rows.push_back(row);
     }
     return rows;
+}
+
+// White, 120 × 90, with a dark rectangle (a long outline) and four dark 2 × 2 dots, whose
+// outlines are specks.
+inline Bitmap SpecksPicture() {
+    Bitmap picture(120, 90);
+    const auto dark = [&](int left, int top, int right, int bottom) {
+        for (int y = top; y < bottom; ++y) {
+            std::fill_n(picture.ScanLine(y) + 3 * left, 3 * (right - left), uint8_t{30});
+        }
+    };
+    dark(40, 30, 80, 60);
+    for (const auto& [x, y] : {std::pair{10, 10}, std::pair{100, 15}, std::pair{20, 75}, std::pair{105, 80}}) {
+        dark(x, y, x + 2, y + 2);
+    }
+    return picture;
 }
 
 // How many pixels of an OutLine are black.

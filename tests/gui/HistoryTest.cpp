@@ -30,21 +30,6 @@ Bitmap Shapes(int width, int height) {
     return picture;
 }
 
-// White, with a dark rectangle (a long outline) and four dark dots (specks).
-Bitmap Specks(int width, int height) {
-    Bitmap picture(width, height);
-    const auto dark = [&](int left, int top, int right, int bottom) {
-        for (int y = top; y < bottom; ++y) {
-            std::memset(picture.ScanLine(y) + 3 * left, 30, 3 * static_cast<std::size_t>(right - left));
-        }
-    };
-    dark(40, 30, 80, 60);
-    for (const auto& [x, y] : {std::pair{10, 10}, std::pair{100, 15}, std::pair{20, 75}, std::pair{105, 80}}) {
-        dark(x, y, x + 2, y + 2);
-    }
-    return picture;
-}
-
 } // namespace
 
 class HistoryTest : public QObject {
@@ -196,7 +181,7 @@ class HistoryTest : public QObject {
     }
 
     void removeSpecksShowsEachValueAndKeepsOnlyWhatOkChose() {
-        f->Open(WritePicture(f->dir, "specks.bmp", Specks(120, 90)));
+        f->Open(WritePicture(f->dir, "specks.bmp", testing::SpecksPicture()));
         const Document full = Now();
         const int black = BlackCount();
         f->seams->specksPreviews = {40, 3};
