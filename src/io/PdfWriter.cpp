@@ -1,0 +1,134 @@
+#include "io/PdfWriter.h"
+
+#include "io/VectorText.h"
+
+#include <zlib.h>
+
+#include <array>
+#include <new>
+#include <vector>
+
+namespace dravolin {
+namespace {
+
+constexpr double kPointsPerMm = 72 / 25.4;
+
+void AppendPathOperators(std::string& text, const VectorPath& path) {
+    AppendPoint(text, path.start);
+    text += " m\n";
+    if (path.segments.empty()) { // a dot: round caps draw it
+        AppendPoint(text, path.start);
+        text += " l\n";
+    }
+    for (const PathSegment& segment : path.segments) {
+        if (segment.curved) {
+            AppendPoint(text, segment.control1);
+            text += ' ';
+            AppendPoint(text, segment.control2);
+            text += ' ';
+            AppendPoint(text, segment.end);
+            text += " c\n";
+        } else {
+            AppendPoint(text, segment.end);
+            text += " l\n";
+        }
+    }
+    if (path.closed) {
+        text += "h\n";
+    }
+}
+
+// Maps the OutLine's pixel grid (y downwards) onto the page (points, y upwards), turned a
+// quarter counter-clockwise when the fit says so.
+std::string PlacementMatrix(const VectorDrawing& drawing, const PageFit& fit) {
+    const double scale = fit.mmPerPixel * kPointsPerMm;
+    const double left = fit.leftMm * kPointsPerMm;
+    const double top = (fit.pageHeightMm - fit.topMm) * kPointsPerMm;
+    using Matrix = std::array<double, 6>;
+    const Matrix matrix = fit.turned ? Matrix{0, scale, scale, 0, left, top - drawing.width * scale}
+                                     : Matrix{scale, 0, 0, -scale, left, top};
+    std::string text;
+    for (double value : matrix) {
+        AppendNumber(text, value, 5);
+        text += ' ';
+    }
+    return text + "cm\n";
+}
+
+std::string PageContent(const VectorDrawing& drawing, const PageFit& fit, double lineWeightMm) {
+    const double weight = LineWeightInPixels(fit, lineWeightMm);
+    const bool strokes = drawing.style == LineStyle::SingleStrokes;
+    const bool thickened = !strokes && weight > 1;
+    std::string text = "q\n" + PlacementMatrix(drawing, fit) + "0 g 0 G 1 J 1 j ";
+    AppendNumber(text, strokes ? weight : weight - 1, 3);
+    text += " w\n";
+    const char* paint = strokes ? "S\n" : thickened ? "B*\n" : "f*\n";
+    for (const PathGroup& group : drawing.groups) {
+        for (const VectorPath& path : group) {
+            AppendPathOperators(text, path);
+        }
+        text += paint;
+    }
+    return text + "Q\n";
+}
+
+std::string Compressed(const std::string& text) {
+    uLongf size = compressBound(text.size());
+    std::string packed(size, '\0');
+    const int status = compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
+                                 reinterpret_cast<const Bytef*>(text.data()), text.size(), 6);
+    if (status != Z_OK) {
+        throw std::bad_alloc();
+    }
+    packed.resize(size);
+    return packed;
+}
+
+class PdfObjects {
+  public:
+    void Add(const std::string& body) {
+        offsets_.push_back(bytes_.size());
+        bytes_ += std::to_string(offsets_.size()) + " 0 obj\n" + body + "\nendobj\n";
+    }
+    std::string Finish() {
+        const std::size_t xref = bytes_.size();
+        bytes_ += "xref\n0 " + std::to_string(offsets_.size() + 1) + "\n0000000000 65535 f \n";
+        for (std::size_t offset : offsets_) {
+            char entry[24];
+            std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+            bytes_ += entry;
+        }
+        bytes_ += "trailer\n<< /Size " + std::to_string(offsets_.size() + 1) +
+                  " /Root 1 0 R /Info 5 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+        return std::move(bytes_);
+    }
+
+  private:
+    std::string bytes_ = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+    std::vector<std::size_t> offsets_;
+};
+
+} // namespace
+
+bool WritePdf(std::FILE* file, const VectorDrawing& drawing, const PageFit& fit,
+              double lineWeightMm) {
+    const std::string content = Compressed(PageContent(drawing, fit, lineWeightMm));
+    std::string mediaBox = "[0 0 ";
+    AppendNumber(mediaBox, fit.pageWidthMm * kPointsPerMm, 3);
+    mediaBox += ' ';
+    AppendNumber(mediaBox, fit.pageHeightMm * kPointsPerMm, 3);
+    mediaBox += ']';
+
+    PdfObjects pdf;
+    pdf.Add("<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.Add("<< /Type /Page /Parent 2 0 R /MediaBox " + mediaBox +
+            " /Resources << >> /Contents 4 0 R >>");
+    pdf.Add("<< /Length " + std::to_string(content.size()) + " /Filter /FlateDecode >>\nstream\n" +
+            content + "\nendstream");
+    pdf.Add("<< /Title (Dravolin! OutLine) /Producer (Dravolin!) >>");
+    const std::string bytes = pdf.Finish();
+    return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+}
+
+} // namespace dravolin

@@ -1,0 +1,39 @@
+#pragma once
+
+// Numbers and paths as the text of vector files: short, and the same on every locale.
+
+#include "trace/VectorDrawing.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace dravolin {
+
+// Appends `value` with at most `decimals` decimals and no trailing zeros ("12.5", "3", "-0.25").
+inline void AppendNumber(std::string& text, double value, int decimals = 2) {
+    const double unit = std::pow(10.0, decimals);
+    value = std::round(value * unit) / unit;
+    if (value == 0) {
+        value = 0; // no "-0"
+    }
+    char digits[64];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed,
+                                   decimals).ptr;
+    std::string_view number(digits, static_cast<std::size_t>(end - digits));
+    if (number.find('.') != std::string_view::npos) {
+        number.remove_suffix(number.size() - number.find_last_not_of('0') - 1);
+        if (number.back() == '.') {
+            number.remove_suffix(1);
+        }
+    }
+    text += number;
+}
+
+inline void AppendPoint(std::string& text, const Point& point) {
+    AppendNumber(text, point.x);
+    text += ' ';
+    AppendNumber(text, point.y);
+}
+
+} // namespace dravolin

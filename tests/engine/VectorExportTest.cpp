@@ -1,0 +1,400 @@
+// Tracing the OutLine into vectors, and the SVG and PDF files made of them, rendered back.
+
+#include "io/PdfWriter.h"
+#include "io/SvgWriter.h"
+#include "io/VectorPage.h"
+#include "trace/OutlineTracing.h"
+#include "trace/StrokeTracing.h"
+#include "trace/Thinning.h"
+
+#include "TempDir.h"
+#include "TestImages.h"
+#include "VectorTestSupport.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+namespace dravolin {
+namespace {
+
+using testing::Mask;
+using testing::ShareWithinOnePixel;
+
+// Zhang and Suen's thinning as published: whole-picture passes until nothing changes.
+Mask LiteralZhangSuen(Mask mask, int32_t width, int32_t height) {
+    const auto at = [&](int32_t x, int32_t y) -> int {
+        return x >= 0 && y >= 0 && x < width && y < height ? mask[y * width + x] : 0;
+    };
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int step = 0; step < 2; ++step) {
+            std::vector<int32_t> removed;
+            for (int32_t y = 0; y < height; ++y) {
+                for (int32_t x = 0; x < width; ++x) {
+                    if (!at(x, y)) {
+                        continue;
+                    }
+                    const int p[8] = {at(x, y - 1), at(x + 1, y - 1), at(x + 1, y), at(x + 1, y + 1),
+                                      at(x, y + 1), at(x - 1, y + 1), at(x - 1, y), at(x - 1, y - 1)};
+                    int b = 0, a = 0;
+                    for (int i = 0; i < 8; ++i) {
+                        b += p[i];
+                        a += p[i] == 0 && p[(i + 1) % 8] == 1;
+                    }
+                    const bool sides = step == 0 ? p[0] * p[2] * p[4] == 0 && p[2] * p[4] * p[6] == 0
+                                                 : p[0] * p[2] * p[6] == 0 && p[0] * p[4] * p[6] == 0;
+                    if (b >= 2 && b <= 6 && a == 1 && sides) {
+                        removed.push_back(y * width + x);
+                    }
+                }
+            }
+            for (int32_t i : removed) {
+                mask[i] = 0;
+            }
+            changed = changed || !removed.empty();
+        }
+    }
+    return mask;
+}
+
+Mask MaskFromRows(const std::vector<std::string>& rows) {
+    Mask mask;
+    for (const std::string& row : rows) {
+        for (char c : row) {
+            mask.push_back(c == '#');
+        }
+    }
+    return mask;
+}
+
+Bitmap OutLineFromRows(const std::vector<std::string>& rows) {
+    Bitmap outLine(static_cast<int32_t>(rows[0].size()), static_cast<int32_t>(rows.size()));
+    outLine.FillWhite();
+    for (int32_t y = 0; y < outLine.Height(); ++y) {
+        for (int32_t x = 0; x < outLine.Width(); ++x) {
+            if (rows[y][x] == '#') {
+                std::fill_n(outLine.ScanLine(y) + 3 * x, 3, 0);
+            }
+        }
+    }
+    return outLine;
+}
+
+TEST(Thinning, LeavesWhatTheWholePicturePassesLeave) {
+    std::mt19937 random(3);
+    for (int round = 0; round < 12; ++round) {
+        const int32_t width = 20 + round * 7, height = 15 + round * 5;
+        // Blobs of every thickness, with holes: discs of random radius.
+        Mask mask(static_cast<std::size_t>(width) * height, 0);
+        for (int disc = 0; disc < 6 + round; ++disc) {
+            const int32_t cx = random() % width, cy = random() % height;
+            const int32_t radius = 1 + random() % 6;
+            const bool hole = disc % 4 == 3;
+            for (int32_t y = 0; y < height; ++y) {
+                for (int32_t x = 0; x < width; ++x) {
+                    if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius) {
+                        mask[y * width + x] = !hole;
+                    }
+                }
+            }
+        }
+        Mask thinned = mask;
+        ThinToMiddleLines(thinned, width, height);
+        EXPECT_EQ(thinned, LiteralZhangSuen(mask, width, height)) << "round " << round;
+    }
+}
+
+TEST(Thinning, KeepsOnePixelLinesAndFindsTheMiddle) {
+    struct Case {
+        std::vector<std::string> before, after;
+    };
+    const Case cases[] = {
+        {{".......", ".#####.", "......."}, {".......", ".#####.", "......."}},
+        {{".......", ".#####.", ".#####.", ".#####.", "......."},
+         {".......", ".......", "..##...", ".......", "......."}},
+        {{"#....", ".#...", "..#..", "...##"}, {"#....", ".#...", "..#..", "...##"}},
+    };
+    for (const Case& c : cases) {
+        Mask mask = MaskFromRows(c.before);
+        ThinToMiddleLines(mask, static_cast<int32_t>(c.before[0].size()),
+                          static_cast<int32_t>(c.before.size()));
+        EXPECT_EQ(mask, MaskFromRows(c.after)) << c.before[1];
+    }
+}
+
+struct StrokeCase {
+    const char* name;
+    std::vector<std::string> rows;
+    int open, closed, dots;
+};
+
+class SingleStrokeShapes : public ::testing::TestWithParam<StrokeCase> {};
+
+// Each line once: a path from end or junction to the next, a loop closed, a lone pixel a dot;
+// every open path starts and ends on a pixel centre.
+TEST_P(SingleStrokeShapes, DrawsEachLineOnce) {
+    const StrokeCase& c = GetParam();
+    const VectorDrawing drawing = TraceSingleStrokes(OutLineFromRows(c.rows));
+    int open = 0, closed = 0, dots = 0;
+    for (const PathGroup& group : drawing.groups) {
+        ASSERT_EQ(group.size(), 1u);
+        const VectorPath& path = group[0];
+        if (path.segments.empty()) {
+            ++dots;
+            continue;
+        }
+        (path.closed ? closed : open)++;
+        if (!path.closed) {
+            for (const Point& end : {path.start, path.segments.back().end}) {
+                EXPECT_DOUBLE_EQ(end.x - std::floor(end.x), 0.5);
+                EXPECT_DOUBLE_EQ(end.y - std::floor(end.y), 0.5);
+            }
+        }
+    }
+    EXPECT_EQ(open, c.open);
+    EXPECT_EQ(closed, c.closed);
+    EXPECT_EQ(dots, c.dots);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, SingleStrokeShapes,
+    ::testing::Values(
+        StrokeCase{"Straight", {"........", ".######.", "........"}, 1, 0, 0},
+        StrokeCase{"Staircase", {"#......", ".##....", "...##..", ".....##"}, 1, 0, 0},
+        StrokeCase{"Cross", {"...#...", "...#...", "#######", "...#...", "...#..."}, 4, 0, 0},
+        StrokeCase{"Tee", {"#######", "...#...", "...#...", "...#..."}, 3, 0, 0},
+        StrokeCase{"Ring", {".....", ".###.", ".#.#.", ".###.", "....."}, 0, 1, 0},
+        StrokeCase{"Diamond", {"..#..", ".#.#.", "#...#", ".#.#.", "..#.."}, 0, 1, 0},
+        StrokeCase{"LonePixels", {"#...#", ".....", "..#.."}, 0, 0, 3},
+        StrokeCase{"ThickBarToItsMiddle", {"..........", ".########.", ".########.", ".########.", ".........."}, 1, 0, 0},
+        StrokeCase{"LoopOnAStem", {".###.", ".#.#.", ".###.", "..#..", "..#.."}, 2, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SingleStrokes, LinesThatMeetStillMeetAfterSmoothing) {
+    const VectorDrawing drawing = TraceSingleStrokes(OutLineFromRows(
+        {"...........", ".....#.....", "....#......", "...#.......", "###########", "......#....",
+         ".......#...", "........#..", "...........", "..........."}));
+    // Every open path ends where another begins or ends: at a junction or a line end.
+    std::vector<Point> ends;
+    for (const PathGroup& group : drawing.groups) {
+        ends.push_back(group[0].start);
+        ends.push_back(group[0].segments.back().end);
+    }
+    int atJunction = 0;
+    for (const Point& end : ends) {
+        atJunction += std::count_if(ends.begin(), ends.end(), [&](const Point& other) {
+                          return other.x == end.x && other.y == end.y;
+                      }) >= 2;
+    }
+    EXPECT_GE(drawing.groups.size(), 4u);
+    EXPECT_GE(atJunction, 4); // the paths meeting at the junctions share their end points exactly
+}
+
+struct FitCase {
+    const char* name;
+    Paper paper;
+    int32_t width, height;
+    PageFit fit;
+};
+
+class FitOnPaperCases : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(FitOnPaperCases, FitsTurnsAndCentresAsPrinting) {
+    const FitCase& c = GetParam();
+    const PageFit fit = FitOnPaper(c.paper, c.width, c.height);
+    EXPECT_EQ(fit.turned, c.fit.turned);
+    EXPECT_NEAR(fit.leftMm, c.fit.leftMm, 0.002);
+    EXPECT_NEAR(fit.topMm, c.fit.topMm, 0.002);
+    EXPECT_NEAR(fit.widthMm, c.fit.widthMm, 0.002);
+    EXPECT_NEAR(fit.heightMm, c.fit.heightMm, 0.002);
+    EXPECT_NEAR(fit.mmPerPixel, c.fit.mmPerPixel, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Papers, FitOnPaperCases,
+    ::testing::Values(
+        // 200 × 100 on A4 upright with 10 mm margins: turned, 190 wide and 277 high inside; the
+        // height (200 px) limits: 277 / 200 mm a pixel, 138.5 mm across, centred.
+        FitCase{"LyingOnUpright", {210, 297, 10, 10, 10, 10}, 200, 100,
+                {210, 297, true, 10 + (190 - 138.5) / 2, 10, 138.5, 277, 277.0 / 200}},
+        // 100 × 300 upright on A4 upright, margins 5/15 left/right: the width limits? 180/100
+        // = 1.8 against 277/300: the height limits, 92.333 mm across.
+        FitCase{"UprightOnUpright", {210, 297, 5, 10, 15, 10}, 100, 300,
+                {210, 297, false, 5 + (190 - 277.0 / 3) / 2, 10, 277.0 / 3, 277, 277.0 / 300}},
+        // Square counts as lying: on a lying page it stays, height limits.
+        FitCase{"SquareOnLying", {297, 210, 0, 0, 0, 0}, 50, 50,
+                {297, 210, false, (297 - 210) / 2.0, 0, 210, 210, 210.0 / 50}},
+        // Wide strip on a lying page: the width limits, centred down the page.
+        FitCase{"StripOnLying", {297, 210, 0, 0, 0, 0}, 400, 40,
+                {297, 210, false, 0, (210 - 29.7) / 2, 297, 29.7, 297.0 / 400}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+std::string WrittenBy(const std::function<bool(std::FILE*)>& write) {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* file = open_memstream(&buffer, &size);
+    EXPECT_TRUE(write(file));
+    std::fclose(file);
+    std::string bytes(buffer, size);
+    std::free(buffer);
+    return bytes;
+}
+
+Mask MaskOfImage(const QImage& image, int32_t width, int32_t height) {
+    Mask mask(static_cast<std::size_t>(width) * height, 0);
+    for (int32_t y = 0; y < height && y < image.height(); ++y) {
+        for (int32_t x = 0; x < width && x < image.width(); ++x) {
+            mask[y * width + x] = qGray(image.pixel(x, y)) < 128;
+        }
+    }
+    return mask;
+}
+
+Mask RenderSvg(const std::string& svg, int32_t width, int32_t height) {
+    QSvgRenderer renderer(QByteArray::fromStdString(svg));
+    EXPECT_TRUE(renderer.isValid());
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    renderer.render(&painter, QRectF(0, 0, width, height));
+    painter.end();
+    return MaskOfImage(image, width, height);
+}
+
+// Renders the first page through poppler at 72 dots an inch (the tests' pages are one point a
+// pixel), without smoothing.
+QImage RenderPdf(const std::string& pdf, int dotsPerInch = 72) {
+    testing::TempDir folder;
+    const std::string path = folder.File("drawing.pdf");
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(pdf.data(), 1, pdf.size(), file);
+    std::fclose(file);
+    const std::string command = "pdftoppm -r " + std::to_string(dotsPerInch) +
+                                " -gray -aa no -aaVector no -singlefile '" + path + "' '" +
+                                folder.File("page") + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return QImage(QString::fromStdString(folder.File("page.pgm")));
+}
+
+// A sheet exactly the OutLine's size at one point a pixel, without margins.
+Paper PointPerPixel(const Bitmap& outLine) {
+    return {outLine.Width() * 25.4 / 72, outLine.Height() * 25.4 / 72, 0, 0, 0, 0};
+}
+
+enum class Format { Svg, Pdf };
+
+Mask Rendered(const VectorDrawing& drawing, const Bitmap& outLine, Format format) {
+    const PageFit fit = FitOnPaper(PointPerPixel(outLine), outLine.Width(), outLine.Height());
+    if (format == Format::Svg) {
+        return RenderSvg(WrittenBy([&](std::FILE* f) { return WriteSvg(f, drawing, fit, 0); }),
+                         outLine.Width(), outLine.Height());
+    }
+    const QImage page =
+        RenderPdf(WrittenBy([&](std::FILE* f) { return WritePdf(f, drawing, fit, 0); }));
+    EXPECT_FALSE(page.isNull());
+    return MaskOfImage(page, outLine.Width(), outLine.Height());
+}
+
+class VectorFidelity : public ::testing::TestWithParam<Format> {
+  protected:
+    static const Bitmap& OutLine() {
+        static const Bitmap outLine = testing::CoffeeTableOutLine(360, 270);
+        return outLine;
+    }
+};
+
+TEST_P(VectorFidelity, OutlinesCoverTheOutLineAndNothingElse) {
+    const Bitmap& outLine = OutLine();
+    const Mask black = BlackMask(outLine);
+    const Mask rendered = Rendered(TraceOutlines(outLine), outLine, GetParam());
+    const int32_t w = outLine.Width(), h = outLine.Height();
+    EXPECT_GE(ShareWithinOnePixel(black, rendered, w, h), 0.97);
+    EXPECT_GE(ShareWithinOnePixel(rendered, black, w, h), 0.97);
+}
+
+TEST_P(VectorFidelity, SingleStrokesFollowTheMiddleLinesOnce) {
+    const Bitmap& outLine = OutLine();
+    const int32_t w = outLine.Width(), h = outLine.Height();
+    Mask middle = BlackMask(outLine);
+    ThinToMiddleLines(middle, w, h);
+    const VectorDrawing strokes = TraceSingleStrokes(outLine);
+    const Mask rendered = Rendered(strokes, outLine, GetParam());
+    EXPECT_GE(ShareWithinOnePixel(rendered, BlackMask(outLine), w, h), 0.97);
+    EXPECT_GE(ShareWithinOnePixel(middle, rendered, w, h), 0.97);
+    const double middlePixels = std::count(middle.begin(), middle.end(), 1);
+    EXPECT_LE(testing::TotalPathLength(strokes), 1.5 * middlePixels);
+    EXPECT_GE(testing::TotalPathLength(strokes), 0.6 * middlePixels); // nothing left out
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, VectorFidelity, ::testing::Values(Format::Svg, Format::Pdf),
+                         [](const auto& info) { return info.param == Format::Svg ? "Svg" : "Pdf"; });
+
+TEST(SvgFile, IsXmlOnThePixelGridWithThePhysicalSize) {
+    const Bitmap outLine = OutLineFromRows({"........", ".######.", ".#....#.", "........"});
+    const PageFit fit = FitOnPaper({210, 297, 10, 10, 10, 10}, outLine.Width(), outLine.Height());
+    for (double weight : {0.0, 0.5}) {
+        const std::string svg = WrittenBy(
+            [&](std::FILE* f) { return WriteSvg(f, TraceSingleStrokes(outLine), fit, weight); });
+        QXmlStreamReader xml(QByteArray::fromStdString(svg));
+        QString viewBox, width, height, strokeWidth;
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"svg") {
+                viewBox = xml.attributes().value("viewBox").toString();
+                width = xml.attributes().value("width").toString();
+                height = xml.attributes().value("height").toString();
+            } else if (xml.isStartElement() && xml.name() == u"g") {
+                strokeWidth = xml.attributes().value("stroke-width").toString();
+            }
+        }
+        EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+        EXPECT_EQ(viewBox, "0 0 8 4");
+        // 8 × 4 lying on an upright sheet turns: 277 mm for 8 pixels.
+        EXPECT_EQ(width, "277mm");
+        EXPECT_EQ(height, "138.5mm");
+        EXPECT_EQ(strokeWidth.toDouble(), weight == 0 ? 1.0 : std::round(0.5 / (277.0 / 8) * 1000) / 1000);
+    }
+}
+
+TEST(PdfFile, IsOnePageLaidOutAsPrinting) {
+    // A lying OutLine with its only line along the top: on an upright A4 sheet it turns counter-
+    // clockwise, so the line runs down the left side of the placed picture.
+    std::vector<std::string> rows(50, std::string(100, '.'));
+    rows[0] = std::string(100, '#');
+    const Bitmap outLine = OutLineFromRows(rows);
+    const PageFit fit = FitOnPaper({210, 297, 10, 10, 10, 10}, 100, 50);
+    ASSERT_TRUE(fit.turned);
+    const std::string pdf = WrittenBy(
+        [&](std::FILE* f) { return WritePdf(f, TraceOutlines(outLine), fit, 0.0); });
+    const QImage page = RenderPdf(pdf, 36); // half a point a pixel: 105 × 148.5 mm → 298 × 421
+    ASSERT_FALSE(page.isNull());
+    EXPECT_NEAR(page.width(), 298, 1);
+    EXPECT_NEAR(page.height(), 421, 1);
+    int left = page.width(), right = -1, top = page.height(), bottom = -1;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            if (qGray(page.pixel(x, y)) < 128) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        }
+    }
+    const double dotsPerMm = 36 / 25.4;
+    EXPECT_NEAR(left, fit.leftMm * dotsPerMm, 1.5);
+    EXPECT_NEAR(top, fit.topMm * dotsPerMm, 1.5);
+    EXPECT_NEAR(bottom, (fit.topMm + fit.heightMm) * dotsPerMm, 1.5);
+    EXPECT_LT(right - left, fit.widthMm * dotsPerMm / 40); // one pixel wide of 50
+}
+
+} // namespace
+} // namespace dravolin
