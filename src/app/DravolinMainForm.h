@@ -4,6 +4,7 @@
 #include "app/Settings.h"
 #include "edit/DocumentStep.h"
 #include "io/Bitmap.h"
+#include "io/OutLineExport.h"
 #include "segment/RichPixel.h"
 #include "view/ViewCompositing.h"
 #include "view/ZoomMapping.h"
@@ -26,6 +27,7 @@ class QButtonGroup;
 class QFileDialog;
 class QLabel;
 class QLineEdit;
+class QPageLayout;
 class QPainter;
 class QPrinter;
 class QMenu;
@@ -93,6 +95,7 @@ class TApplicationFrame : public QMainWindow {
     void FileSaveOutLineAsExecute(QObject* Sender);
     void FilePrintOutLineExecute(QObject* Sender);
     void FileSaveBMPExecute(QObject* Sender);
+    void FileExportOutLineExecute(QObject* Sender);
     void HelpContentsExecute(QObject* Sender);
     void HelpIndexExecute(QObject* Sender);
     void HelpAboutExecute(QObject* Sender);
@@ -207,6 +210,8 @@ class TApplicationFrame : public QMainWindow {
     bool ReadOutLineFile(); // false, after saying why, when the project cannot be read
     void PrintOutLineImage(QPainter& painter, QPrinter& printer);
     void WriteOutLineBMP();
+    void ExportOutLineTo(const QString& path, const ExportChoice& choice, const Paper& paper);
+    QPageLayout ExportPageLayout();
 
     // --- help (src/about/HelpCommands.cpp) ---
     HelpViewer& HelpWindow();
@@ -252,6 +257,7 @@ class TApplicationFrame : public QMainWindow {
     QAction* EditSelectCoarseBrush = nullptr;
     QAction* EditAutoCleanUp = nullptr;
     QAction* EditRemoveSpecks = nullptr; // Edit > Remove Specks…, after AutoCleanUp
+    QAction* FileExportOutLine = nullptr; // File > Export OutLine…, after Save OutLine as BMP
     QAction* ViewSelectImageAlone = nullptr;
     QAction* ViewSelectImageWithOutLine = nullptr;
     QAction* ViewSelectOutLineAlone = nullptr;
@@ -285,6 +291,7 @@ class TApplicationFrame : public QMainWindow {
     QFileDialog* OpenOutLineDialog = nullptr;
     QFileDialog* FileSaveOutLineAsDialog = nullptr;
     QFileDialog* FileSaveOutLineAsBMPDialog = nullptr;
+    QFileDialog* FileExportOutLineDialog = nullptr; // its filter follows the chosen format
     QMenu* OpenRecentMenu = nullptr; // File > Open Recent: the entries, then "Clear List"
 
   private:
@@ -321,6 +328,7 @@ class TApplicationFrame : public QMainWindow {
     int maxColorDistance = kLargestColorDistance;
     int fileVersion = 1;
     int smallestPiece_ = 0; // Remove Specks: black pieces below this size are painted white (0: off)
+    ExportChoice exportChoice_; // the last choice in the Export OutLine dialog
 
     RecentFiles recentFiles_;
     QUndoStack* history_ = nullptr;

@@ -63,6 +63,7 @@ const ActionEntry kActions[] = {
     {&TApplicationFrame::EditSelectCoarseBrush, "EditSelectCoarseBrush", "Edit", "Coarse Brush", "Coarse Brush", 21},
     {&TApplicationFrame::EditAutoCleanUp, "EditAutoCleanUp", "Edit", "AutoCleanUp", "", 22},
     {&TApplicationFrame::EditRemoveSpecks, "EditRemoveSpecks", "Edit", "Remove Specks...", "", -1},
+    {&TApplicationFrame::FileExportOutLine, "FileExportOutLine", "File", "&Export OutLine...", "Export OutLine as PNG, SVG or PDF", -1},
 };
 
 // A filter of "description|pattern|…" pairs, the patterns separated by "; ", as Qt name filters.
@@ -214,6 +215,7 @@ void TApplicationFrame::createMenus() {
     MenuItemFor(file, FileSaveOutLineAs, "SaveOutLineAs1");
     MenuItemFor(file, FilePrintOutLine, "PrintOutLine1");
     MenuItemFor(file, FileSaveBMP, "SaveOutLineasBMP1");
+    MenuItemFor(file, FileExportOutLine, "ExportOutLine1");
     separator(file, "N7");
     MenuItemFor(file, FileNewOutLine, "NewOutLine1");
     separator(file, "N2");
@@ -401,6 +403,8 @@ void TApplicationFrame::createDialogs() {
                                          QStringLiteral("Dravolin! file (*.dvl)|*.dvl"), QStringLiteral("dvl"));
     FileSaveOutLineAsBMPDialog = MakeDialog(this, "FileSaveOutLineAsBMPDialog", QFileDialog::AcceptSave,
                                             QStringLiteral("Windows Bitmap (*.bmp)|*.bmp"), QStringLiteral("bmp"));
+    FileExportOutLineDialog = MakeDialog(this, "FileExportOutLineDialog", QFileDialog::AcceptSave,
+                                         QStringLiteral("PNG (*.png)|*.png"), QStringLiteral("png"));
     AddPicturePreview(*OpenImageDialog);
 }
 
@@ -442,6 +446,7 @@ void TApplicationFrame::connectHandlers() {
     bind(HelpAbout, &TApplicationFrame::HelpAboutExecute);
     bind(EditAutoCleanUp, &TApplicationFrame::EditAutoCleanUpExecute);
     bind(EditRemoveSpecks, &TApplicationFrame::EditRemoveSpecksExecute);
+    bind(FileExportOutLine, &TApplicationFrame::FileExportOutLineExecute);
     bind(EditUndo, &TApplicationFrame::EditUndoExecute);
     bind(EditRedo, &TApplicationFrame::EditRedoExecute);
 

@@ -1,6 +1,7 @@
 #include "app/FrameSeams.h"
 
 #include "app/DravolinApplication.h"
+#include "io/ExportDialog.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -75,9 +76,7 @@ std::optional<int> DesktopSeams::AskSmallestPiece(QWidget* parent, int current,
     auto* number = new QSpinBox;
     number->setAccessibleName(QObject::tr("Smallest line piece kept"));
     number->setSuffix(QObject::tr(" pixels"));
-    for (QAbstractSlider* range : {static_cast<QAbstractSlider*>(slider)}) {
-        range->setRange(0, 200);
-    }
+    slider->setRange(0, 200);
     number->setRange(0, 10000);
     slider->setValue(current);
     number->setValue(current);
@@ -99,6 +98,11 @@ std::optional<int> DesktopSeams::AskSmallestPiece(QWidget* parent, int current,
         return std::nullopt;
     }
     return number->value();
+}
+
+std::optional<ExportChoice> DesktopSeams::AskExportChoice(QWidget* parent, const ExportChoice& current,
+                                                         const QString& paper) {
+    return RunExportDialog(parent, current, paper);
 }
 
 } // namespace dravolin

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "io/OutLineExport.h"
+
 #include <QString>
 
 #include <functional>
@@ -40,6 +42,11 @@ class FrameSeams {
     // every value as it moves. Gives the value chosen with OK, or none for Cancel.
     virtual std::optional<int> AskSmallestPiece(QWidget* parent, int current,
                                                 const std::function<void(int)>& preview) = 0;
+
+    // The Export OutLine dialog: format, line style and weight, starting at `current`; `paper`
+    // names the sheet a PDF is laid out on. Gives the choice made with OK, or none for Cancel.
+    virtual std::optional<ExportChoice> AskExportChoice(QWidget* parent, const ExportChoice& current,
+                                                        const QString& paper) = 0;
 };
 
 // The seams of the real desktop: QMessageBox and the dialogs' own event loops.
@@ -55,6 +62,8 @@ class DesktopSeams : public FrameSeams {
     void OpenUrl(const QUrl& address) override;
     std::optional<int> AskSmallestPiece(QWidget* parent, int current,
                                         const std::function<void(int)>& preview) override;
+    std::optional<ExportChoice> AskExportChoice(QWidget* parent, const ExportChoice& current,
+                                                const QString& paper) override;
 
   private:
     std::unique_ptr<QPrinter> printer_;

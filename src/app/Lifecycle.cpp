@@ -308,7 +308,7 @@ void TApplicationFrame::RestoreSettings() {
     // Damaged or missing: the first start's 640 × 480, centred, stays.
     restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray());
     for (QFileDialog* dialog : {OpenImageDialog, OpenOutLineDialog, FileSaveOutLineAsDialog,
-                                FileSaveOutLineAsBMPDialog}) {
+                                FileSaveOutLineAsBMPDialog, FileExportOutLineDialog}) {
         const QString folder =
             settings.value(QStringLiteral("folders/") + dialog->objectName()).toString();
         if (!folder.isEmpty() && QFileInfo(folder).isDir()) {

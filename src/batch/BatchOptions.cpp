@@ -1,11 +1,14 @@
 #include "batch/BatchOptions.h"
 
+#include "io/OutLineExport.h"
+
 #include <charconv>
 
 namespace dravolin {
 
 const char* const kBatchUsage =
     "Usage: dravolin-batch [--sensitivity N] [--bmp] [--dvl] [--png] [--specks N]\n"
+    "                      [--svg] [--pdf] [--svg-strokes] [--pdf-strokes] [--line-weight MM]\n"
     "                      [--output-dir DIR] [--overwrite] [--jobs N] IMAGE...\n"
     "Turns colour images (JPEG, Windows bitmap, PNG, TIFF, WebP, GIF or PNM) into Dravolin!\n"
     "OutLines, as opening each image in Dravolin! does.\n"
@@ -15,6 +18,11 @@ const char* const kBatchUsage =
     "  --dvl             write the Dravolin! project as DIR/NAME.dvl\n"
     "  --png             write the OutLine as a 1-bit DIR/NAME.png\n"
     "  --specks N        remove line pieces smaller than N pixels (default 0: none)\n"
+    "  --svg, --pdf      write the OutLine's shapes as filled outlines, DIR/NAME.svg or .pdf\n"
+    "  --svg-strokes, --pdf-strokes\n"
+    "                    write each line once as a stroke, DIR/NAME-strokes.svg or .pdf\n"
+    "  --line-weight MM  draw vector lines at least MM thick on the page, 0.25 to 2\n"
+    "                    (default 0: as traced); pages are the locale's A4 or Letter\n"
     "  --output-dir DIR  where to write (default: the current directory)\n"
     "  --overwrite       replace existing output files (default: such an image fails)\n"
     "  --jobs N          images processed at once (default: the number of cores)\n"
@@ -33,6 +41,17 @@ int64_t ParseInteger(const std::string& option, const std::string& text) {
         throw UsageError(option + " needs a whole number, not \"" + text + "\"");
     }
     return value;
+}
+
+double ParseLineWeight(const std::string& text) {
+    double millimetres = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, millimetres);
+    if (text.empty() || error != std::errc{} || stop != end ||
+        (millimetres != 0 && (millimetres < kThinnestLineMm || millimetres > kThickestLineMm))) {
+        throw UsageError("--line-weight needs 0 or millimetres from 0.25 to 2, not \"" + text + "\"");
+    }
+    return millimetres;
 }
 
 } // namespace
@@ -61,6 +80,16 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& arguments, int de
             options.writeProject = true;
         } else if (argument == "--png") {
             options.writePng = true;
+        } else if (argument == "--svg") {
+            options.writeSvg = true;
+        } else if (argument == "--pdf") {
+            options.writePdf = true;
+        } else if (argument == "--svg-strokes") {
+            options.writeSvgStrokes = true;
+        } else if (argument == "--pdf-strokes") {
+            options.writePdfStrokes = true;
+        } else if (argument == "--line-weight") {
+            options.lineWeightMm = ParseLineWeight(value());
         } else if (argument == "--specks") {
             const int64_t pixels = ParseInteger(argument, value());
             if (pixels < 0 || pixels > 1000000) {
@@ -85,7 +114,8 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& arguments, int de
             throw UsageError("unknown option " + argument);
         }
     }
-    if (!options.writeBmp && !options.writeProject && !options.writePng) {
+    if (!options.writeBmp && !options.writeProject && !options.writePng && !options.writeSvg &&
+        !options.writePdf && !options.writeSvgStrokes && !options.writePdfStrokes) {
         options.writeBmp = true;
     }
     if (options.images.empty() && !options.showHelp && !options.showVersion) {

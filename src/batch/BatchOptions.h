@@ -13,6 +13,11 @@ struct BatchOptions {
     bool writeBmp = false;
     bool writeProject = false;
     bool writePng = false;
+    bool writeSvg = false;        // outlines, DIR/NAME.svg
+    bool writePdf = false;        // outlines, DIR/NAME.pdf
+    bool writeSvgStrokes = false; // single strokes, DIR/NAME-strokes.svg
+    bool writePdfStrokes = false; // single strokes, DIR/NAME-strokes.pdf
+    double lineWeightMm = 0;      // vector lines thickened to this on the page (0: as traced)
     int32_t smallestPiece = 0; // Remove Specks below this size (0: off)
     std::string outputDir = ".";
     bool overwrite = false;

@@ -4,8 +4,10 @@
 #include "io/BmpWriter.h"
 #include "io/ColorImageReader.h"
 #include "io/ImageReadError.h"
-#include "io/PngWriter.h"
+#include "io/OutLineExport.h"
 #include "io/ProjectFile.h"
+
+#include <QLocale>
 
 #include <algorithm>
 #include <atomic>
@@ -24,44 +26,93 @@ namespace dravolin {
 
 namespace {
 
-struct Outputs {
-    std::string bmp;
-    std::string project;
-    std::string png;
+using OutputWriter = std::function<bool(std::FILE*, const OutLineWork&)>;
+
+// A kind of file written for each picture: the end of its name and what goes in it.
+struct OutputKind {
+    std::string suffix;
+    OutputWriter write;
 };
 
-Outputs OutputsFor(const std::string& image, const BatchOptions& options) {
-    const std::filesystem::path stem = std::filesystem::path(image).stem();
-    const std::filesystem::path folder(options.outputDir);
-    Outputs outputs;
+// The sheet a PDF is laid out on: the locale's paper, with a printer's usual margins.
+Paper LocalePaper() {
+    const bool letter = QLocale::system().measurementSystem() == QLocale::ImperialUSSystem;
+    return letter ? Paper{215.9, 279.4, 10, 10, 10, 10} : Paper{210, 297, 10, 10, 10, 10};
+}
+
+std::vector<OutputKind> OutputKinds(const BatchOptions& options) {
+    std::vector<OutputKind> kinds;
     if (options.writeBmp) {
-        outputs.bmp = (folder / stem).string() + ".bmp";
+        kinds.push_back({".bmp", [](std::FILE* file, const OutLineWork& work) {
+                             return WriteBmp(file, *work.outLineImage);
+                         }});
     }
     if (options.writeProject) {
-        outputs.project = (folder / stem).string() + ".dvl";
+        kinds.push_back({".dvl", [](std::FILE* file, const OutLineWork& work) {
+                             return WriteProject(file, kProjectFileVersion, work.colorImage.Width(),
+                                                 work.colorImage.Height(), work.richPixels,
+                                                 work.sensitivity, {.smallestPiece = work.smallestPiece});
+                         }});
     }
-    if (options.writePng) {
-        outputs.png = (folder / stem).string() + ".png";
+    const Paper paper = LocalePaper();
+    const auto exported = [&](ExportFormat format, LineStyle style) -> OutputWriter {
+        const ExportChoice choice{format, style, options.lineWeightMm};
+        return [choice, paper](std::FILE* file, const OutLineWork& work) {
+            return WriteOutLineExport(file, *work.outLineImage, choice, paper);
+        };
+    };
+    const struct {
+        bool wanted;
+        const char* suffix;
+        ExportFormat format;
+        LineStyle style;
+    } exports[] = {
+        {options.writePng, ".png", ExportFormat::Png, LineStyle::Outlines},
+        {options.writeSvg, ".svg", ExportFormat::Svg, LineStyle::Outlines},
+        {options.writePdf, ".pdf", ExportFormat::Pdf, LineStyle::Outlines},
+        {options.writeSvgStrokes, "-strokes.svg", ExportFormat::Svg, LineStyle::SingleStrokes},
+        {options.writePdfStrokes, "-strokes.pdf", ExportFormat::Pdf, LineStyle::SingleStrokes},
+    };
+    for (const auto& e : exports) {
+        if (e.wanted) {
+            kinds.push_back({e.suffix, exported(e.format, e.style)});
+        }
+    }
+    return kinds;
+}
+
+struct Output {
+    std::string path;
+    OutputWriter write;
+};
+using Outputs = std::vector<Output>;
+
+Outputs OutputsFor(const std::string& image, const BatchOptions& options) {
+    const std::string base =
+        (std::filesystem::path(options.outputDir) / std::filesystem::path(image).stem()).string();
+    Outputs outputs;
+    for (OutputKind& kind : OutputKinds(options)) {
+        outputs.push_back({base + kind.suffix, std::move(kind.write)});
     }
     return outputs;
 }
 
 // An output that would be the picture itself: with a bitmap read and written in one folder.
 std::string OutputReplacingInput(const std::string& image, const Outputs& outputs) {
-    for (const std::string& path : {outputs.bmp, outputs.project, outputs.png}) {
+    for (const Output& output : outputs) {
         std::error_code ignored;
-        if (!path.empty() && std::filesystem::equivalent(image, path, ignored)) {
-            return path;
+        if (std::filesystem::equivalent(image, output.path, ignored)) {
+            return output.path;
         }
     }
     return {};
 }
 
 std::string ExistingOutput(const Outputs& outputs) {
-    for (const std::string& path : {outputs.bmp, outputs.project, outputs.png}) {
+    for (const Output& output : outputs) {
         std::error_code ignored;
-        if (!path.empty() && std::filesystem::exists(std::filesystem::symlink_status(path, ignored))) {
-            return path;
+        if (std::filesystem::exists(std::filesystem::symlink_status(output.path, ignored))) {
+            return output.path;
         }
     }
     return {};
@@ -77,27 +128,12 @@ std::string WriteOutputs(const std::string& image, const OutLineWork& work,
                          const Outputs& outputs, bool overwrite) {
     // Every output is written in full first and then all are named at once: a picture gets all
     // its outputs or none, and the files that were there stay as they were.
-    std::vector<std::pair<std::string, std::function<bool(std::FILE*)>>> writes;
-    if (!outputs.bmp.empty()) {
-        writes.emplace_back(outputs.bmp,
-                            [&](std::FILE* file) { return WriteBmp(file, *work.outLineImage); });
-    }
-    if (!outputs.project.empty()) {
-        writes.emplace_back(outputs.project, [&](std::FILE* file) {
-            return WriteProject(file, kProjectFileVersion, work.colorImage.Width(),
-                                work.colorImage.Height(), work.richPixels, work.sensitivity,
-                                {.smallestPiece = work.smallestPiece});
-        });
-    }
-    if (!outputs.png.empty()) {
-        writes.emplace_back(outputs.png,
-                            [&](std::FILE* file) { return WriteOutLinePng(file, *work.outLineImage); });
-    }
     std::vector<StagedFile> staged;
-    for (const auto& [path, write] : writes) {
+    for (const Output& output : outputs) {
         StagedFile file;
-        if (StageFile(path, write, file) != AtomicWriteResult::Written) {
-            const std::string failure = WriteFailure(image, path, false);
+        const auto write = [&](std::FILE* stream) { return output.write(stream, work); };
+        if (StageFile(output.path, write, file) != AtomicWriteResult::Written) {
+            const std::string failure = WriteFailure(image, output.path, false);
             DiscardStagedFiles(staged);
             return failure;
         }
@@ -108,7 +144,7 @@ std::string WriteOutputs(const std::string& image, const OutLineWork& work,
         return WriteFailure(image, ExistingOutput(outputs), true);
     }
     if (result != AtomicWriteResult::Written) {
-        return WriteFailure(image, outputs.bmp.empty() ? outputs.project : outputs.bmp, false);
+        return WriteFailure(image, outputs.front().path, false);
     }
     return {};
 }
@@ -151,9 +187,8 @@ void CheckDistinctOutputs(const BatchOptions& options) {
             (std::filesystem::path(options.outputDir) / stem).lexically_normal().string();
         const auto [at, added] = writers.emplace(output, image);
         if (!added) {
-            const char* extension = options.writeBmp ? ".bmp" : options.writeProject ? ".dvl" : ".png";
             throw UsageError(at->second + " and " + image + " would both write " + output +
-                             extension);
+                             OutputKinds(options).front().suffix);
         }
     }
 }

@@ -1,15 +1,21 @@
 // The frame's output commands: printing the OutLine and exporting it as a Windows bitmap.
 
 #include "app/DravolinMainForm.h"
+#include "io/AtomicFile.h"
 #include "io/BmpWriter.h"
 #include "io/PrintGeometry.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QPageLayout>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -69,6 +75,95 @@ void TApplicationFrame::WriteOutLineBMP() {
     if (WriteBmpFile(bmpFileName.toStdString(), *outLineImage) != AtomicWriteResult::Written) {
         throw std::runtime_error(tr("Cannot write the OutLine to \"%1\": %2")
                                      .arg(bmpFileName, QString::fromLocal8Bit(std::strerror(errno)))
+                                     .toStdString());
+    }
+}
+
+} // namespace dravolin
+
+namespace dravolin {
+namespace {
+
+QString FilterOf(ExportFormat format) {
+    switch (format) {
+    case ExportFormat::Png:
+        return QStringLiteral("PNG (*.png)");
+    case ExportFormat::Svg:
+        return QStringLiteral("SVG (*.svg)");
+    case ExportFormat::Pdf:
+        return QStringLiteral("PDF (*.pdf)");
+    }
+    return {};
+}
+
+// The wait cursor while it lives.
+struct WaitCursor {
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+Paper PaperOf(const QPageLayout& layout) {
+    const QRectF sheet = layout.fullRect(QPageLayout::Millimeter);
+    const QMarginsF margins = layout.margins(QPageLayout::Millimeter);
+    return {sheet.width(), sheet.height(), margins.left(), margins.top(), margins.right(), margins.bottom()};
+}
+
+QString PaperName(const QPageLayout& layout) {
+    const QRectF sheet = layout.fullRect(QPageLayout::Millimeter);
+    return QObject::tr("%1 (%2 × %3 mm)")
+        .arg(layout.pageSize().name())
+        .arg(std::round(sheet.width()))
+        .arg(std::round(sheet.height()));
+}
+
+} // namespace
+
+// The sheet the current printer would print on; without a printer, the locale's paper with
+// margins a printer would typically keep.
+QPageLayout TApplicationFrame::ExportPageLayout() {
+    try {
+        return seams_->Printer().pageLayout();
+    } catch (const std::runtime_error&) {
+        const bool letter = QLocale::system().measurementSystem() == QLocale::ImperialUSSystem;
+        return QPageLayout(QPageSize(letter ? QPageSize::Letter : QPageSize::A4), QPageLayout::Portrait,
+                           QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    }
+}
+
+void TApplicationFrame::FileExportOutLineExecute(QObject*) {
+    if (!imageLoaded || !outLineImage) {
+        ShowNotice(tr("No OutLine to save!"));
+        return;
+    }
+    const QPageLayout layout = ExportPageLayout();
+    const std::optional<ExportChoice> choice = seams_->AskExportChoice(this, exportChoice_, PaperName(layout));
+    if (!choice) {
+        return;
+    }
+    exportChoice_ = *choice;
+    QFileDialog& dialog = *FileExportOutLineDialog;
+    const QString extension = QLatin1String(ExtensionOf(choice->format));
+    dialog.setNameFilters({FilterOf(choice->format)});
+    dialog.setDefaultSuffix(extension);
+    dialog.selectFile(QFileInfo(outLineFileName).completeBaseName() + QLatin1Char('.') + extension);
+    const QString path = AskFileName(dialog);
+    if (path.isEmpty()) {
+        return;
+    }
+    ExportOutLineTo(path, *choice, PaperOf(layout));
+}
+
+void TApplicationFrame::ExportOutLineTo(const QString& path, const ExportChoice& choice, const Paper& paper) {
+    const WaitCursor busy; // tracing a large OutLine takes a moment
+    const auto write = [&](std::FILE* file) {
+        return dravolin::WriteOutLineExport(file, *outLineImage, choice, paper);
+    };
+    const AtomicWriteResult result = WriteFileAtomically(path.toStdString(), write);
+    if (result != AtomicWriteResult::Written) {
+        throw std::runtime_error(tr("Cannot write the OutLine to \"%1\": %2")
+                                     .arg(path, QString::fromLocal8Bit(std::strerror(errno)))
                                      .toStdString());
     }
 }

@@ -33,6 +33,15 @@ TEST(BatchOptions, TakesEveryOption) {
     EXPECT_EQ(options.sensitivity, 250);
     EXPECT_EQ(options.images, (std::vector<std::string>{"x.jpg", "--odd-name.jpg"}));
     EXPECT_TRUE(ParseBatchOptions({"--bmp", "--dvl", "x"}, 1).writeBmp);
+
+    const BatchOptions vectors = ParseBatchOptions(
+        {"--svg", "--pdf-strokes", "--line-weight", "0.25", "x.jpg"}, 1);
+    EXPECT_FALSE(vectors.writeBmp); // a vector output alone is an output
+    EXPECT_TRUE(vectors.writeSvg && vectors.writePdfStrokes);
+    EXPECT_FALSE(vectors.writePdf || vectors.writeSvgStrokes);
+    EXPECT_EQ(vectors.lineWeightMm, 0.25);
+    EXPECT_EQ(ParseBatchOptions({"--line-weight", "2", "--svg", "x"}, 1).lineWeightMm, 2.0);
+    EXPECT_EQ(ParseBatchOptions({"--line-weight", "0", "--svg", "x"}, 1).lineWeightMm, 0.0);
 }
 
 TEST(BatchOptions, RefusesWhatItCannotTake) {
@@ -45,6 +54,10 @@ TEST(BatchOptions, RefusesWhatItCannotTake) {
         {"--sensitivity", "5x", "a.jpg"},
         {"--jobs", "0", "a.jpg"},
         {"--output-dir"},
+        {"--line-weight", "0.2", "--svg", "a.jpg"},
+        {"--line-weight", "2.01", "--svg", "a.jpg"},
+        {"--line-weight", "-1", "--svg", "a.jpg"},
+        {"--line-weight", "thin", "--svg", "a.jpg"},
     };
     for (const auto& arguments : bad) {
         EXPECT_THROW(ParseBatchOptions(arguments, 1), UsageError) << ::testing::PrintToString(arguments);

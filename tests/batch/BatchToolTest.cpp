@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QXmlStreamReader>
 
 #include <cstring>
 
@@ -209,6 +210,39 @@ TEST_F(BatchTool, WritesA1BitPngEqualToTheBmpAndRemovesSpecks) {
     const Bitmap cleaned = ReadColorImage(OutDir() + "/40/dots.bmp");
     EXPECT_LT(blackIn(cleaned), blackIn(all));
     EXPECT_GT(blackIn(cleaned), 100); // the rectangle's outline stays
+}
+
+// Outlines and single strokes in SVG and PDF, each a whole file, written with the others or not
+// at all.
+TEST_F(BatchTool, WritesTheVectorOutputsAllOrNone) {
+    ASSERT_EQ(WriteBmpFile(in.File("dots.bmp"), testing::SpecksPicture()), AtomicWriteResult::Written);
+    const std::string outputs = "--svg --pdf --svg-strokes --pdf-strokes --line-weight 0.5 --output-dir ";
+    const ToolRun run = RunBatchTool(outputs + Quoted(OutDir()) + " " + Quoted(in.File("dots.bmp")));
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* name : {"dots.svg", "dots-strokes.svg"}) {
+        const std::vector<uint8_t> bytes = ReadBytes(OutDir() + "/" + name);
+        QXmlStreamReader xml(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+        int paths = 0;
+        while (!xml.atEnd()) {
+            paths += xml.readNext() == QXmlStreamReader::StartElement &&
+                     (xml.name() == u"path" || xml.name() == u"circle");
+        }
+        EXPECT_FALSE(xml.hasError()) << name;
+        EXPECT_GE(paths, 5) << name; // the rectangle and the four dots
+    }
+    for (const char* name : {"dots.pdf", "dots-strokes.pdf"}) {
+        const std::string path = OutDir() + "/" + name;
+        EXPECT_EQ(std::system(("pdftoppm -r 10 -singlefile " + Quoted(path) + " " +
+                               Quoted(path + "-page") + " >/dev/null 2>&1").c_str()), 0) << name;
+    }
+
+    // One output in the way: no new file at all for that picture.
+    const std::string again = OutDir() + "/again";
+    std::filesystem::create_directories(again + "/dots-strokes.pdf");
+    const ToolRun blocked = RunBatchTool(outputs + Quoted(again) + " --overwrite " + Quoted(in.File("dots.bmp")));
+    EXPECT_EQ(blocked.status, 1);
+    EXPECT_NE(blocked.output.find("dots-strokes.pdf"), std::string::npos) << blocked.output;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(again), {}), 1);
 }
 
 TEST_F(BatchTool, AnswersUsageHelpAndVersion) {

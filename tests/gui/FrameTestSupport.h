@@ -80,6 +80,16 @@ class ScriptedSeams : public FrameSeams {
         }
         return specksAnswer;
     }
+    // Answers the Export OutLine dialog with `exportAnswer`, noting the choice it started from.
+    std::optional<ExportChoice> AskExportChoice(QWidget*, const ExportChoice& current, const QString& paper) override {
+        exportAsked.push_back(current);
+        exportPaper = paper;
+        return exportAnswer;
+    }
+    std::optional<ExportChoice> exportAnswer;
+    std::vector<ExportChoice> exportAsked;
+    QString exportPaper;
+
     std::vector<int> specksPreviews;
     std::optional<int> specksAnswer;
     std::vector<int> specksAsked;
@@ -120,6 +130,7 @@ class FrameInspector {
     int maxColorDistance() const { return f.maxColorDistance; }
     int fileVersion() const { return f.fileVersion; }
     const QString& bmpFileName() const { return f.bmpFileName; }
+    const ExportChoice& exportChoice() const { return f.exportChoice_; }
     QUndoStack* history() const { return f.history_; }
     void setHistoryLimit(std::size_t bytes) const { f.historyLimitBytes_ = bytes; }
     std::size_t historyBytes() const { return f.HistoryBytes(); }

@@ -5,8 +5,12 @@
 #include "about/HelpViewer.h"
 #include "io/PrintGeometry.h"
 #include "view/PictureView.h"
+#include "../engine/TestImages.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QSvgRenderer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextBrowser>
@@ -18,6 +22,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+
+Q_DECLARE_METATYPE(dravolin::ExportChoice)
 
 namespace dravolin {
 
@@ -128,6 +134,74 @@ class OutputTest : public QObject {
         f->TriggerFromEventLoop(f->frame->FileSaveBMP);
         QCOMPARE(f->errors.size(), 1);
         QVERIFY2(f->errors.constFirst().contains(QStringLiteral("missing/x.bmp")), qPrintable(f->errors.constFirst()));
+    }
+
+    void exportsInTheChosenFormat_data() {
+        QTest::addColumn<ExportChoice>("choice");
+        QTest::addColumn<QByteArray>("beginning");
+        QTest::newRow("png") << ExportChoice{ExportFormat::Png, LineStyle::Outlines, 0} << QByteArray("\x89PNG");
+        QTest::newRow("svg outlines") << ExportChoice{ExportFormat::Svg, LineStyle::Outlines, 0} << QByteArray("<?xml");
+        QTest::newRow("svg strokes, 0.5 mm") << ExportChoice{ExportFormat::Svg, LineStyle::SingleStrokes, 0.5}
+                                             << QByteArray("<?xml");
+        QTest::newRow("pdf outlines") << ExportChoice{ExportFormat::Pdf, LineStyle::Outlines, 0} << QByteArray("%PDF-");
+        QTest::newRow("pdf strokes") << ExportChoice{ExportFormat::Pdf, LineStyle::SingleStrokes, 0} << QByteArray("%PDF-");
+    }
+
+    // The dialog starts from the last choice; the file dialog offers the format and the
+    // project's name; the PNG has the BMP's pixels; the drawings open.
+    void exportsInTheChosenFormat() {
+        QFETCH(ExportChoice, choice);
+        QFETCH(QByteArray, beginning);
+        f->Open(WritePicture(f->dir, "specks.bmp", testing::SpecksPicture()));
+        const ExportChoice before = f->State().exportChoice();
+        const QString extension = QLatin1String(ExtensionOf(choice.format));
+        const QString path = f->dir.filePath("exported." + extension);
+        f->seams->exportAnswer = choice;
+        f->seams->paths.push_back(path);
+        f->frame->FileExportOutLine->trigger();
+        QVERIFY(f->errors.isEmpty() && f->seams->messages.empty());
+        QCOMPARE(f->seams->exportAsked, std::vector<ExportChoice>{before});
+        QCOMPARE(f->seams->exportPaper, QStringLiteral("A4 (210 × 297 mm)"));
+        QCOMPARE(f->frame->FileExportOutLineDialog->nameFilters(), QStringList{extension.toUpper() + " (*." + extension + ")"});
+        QCOMPARE(f->frame->FileExportOutLineDialog->selectedFiles().value(0).section('/', -1), "Untitled." + extension);
+        QCOMPARE(f->State().exportChoice(), choice);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().startsWith(beginning));
+        if (choice.format == ExportFormat::Png) {
+            const QString bmp = f->dir.filePath("exported.bmp");
+            f->seams->paths.push_back(bmp);
+            f->frame->FileSaveBMP->trigger();
+            QCOMPARE(QImage(path).convertToFormat(QImage::Format_RGB32), QImage(bmp).convertToFormat(QImage::Format_RGB32));
+        } else if (choice.format == ExportFormat::Svg) {
+            QVERIFY(QSvgRenderer(path).isValid());
+        } else {
+            QProcess pdfinfo;
+            pdfinfo.start(QStringLiteral("pdfinfo"), {path});
+            QVERIFY(pdfinfo.waitForFinished());
+            QCOMPARE(pdfinfo.exitCode(), 0);
+            QVERIFY(pdfinfo.readAllStandardOutput().contains("Pages:           1"));
+        }
+        QCOMPARE(f->frame->FilePanel->text(), QStringLiteral("Untitled.dvl")); // not an edit
+    }
+
+    void anExportThatDoesNotHappenWritesNothing() {
+        f->frame->FileExportOutLine->trigger(); // nothing open
+        QCOMPARE(f->MessageTexts(), std::vector<QString>{QStringLiteral("No OutLine to save!")});
+        QVERIFY(f->seams->exportAsked.empty());
+
+        f->Open(WritePicture(f->dir, "specks.bmp", testing::SpecksPicture()));
+        f->seams->dialogsShown.clear();
+        f->frame->FileExportOutLine->trigger(); // the choice cancelled
+        QVERIFY(f->seams->dialogsShown.empty());
+        f->seams->exportAnswer = ExportChoice{ExportFormat::Svg, LineStyle::Outlines, 0};
+        f->frame->FileExportOutLine->trigger(); // the file dialog cancelled
+        QCOMPARE(f->seams->dialogsShown, std::vector<QString>{QStringLiteral("FileExportOutLineDialog")});
+        f->seams->paths.push_back(f->dir.filePath("missing/x.svg"));
+        f->TriggerFromEventLoop(f->frame->FileExportOutLine);
+        QCOMPARE(f->errors.size(), 1);
+        QVERIFY2(f->errors.constFirst().contains(QStringLiteral("missing/x.svg")), qPrintable(f->errors.constFirst()));
+        QCOMPARE(QDir(f->dir.path()).entryList({"*.svg", ".*"}, QDir::Files | QDir::Hidden), QStringList{});
     }
 
     void theAboutBoxOpensTheWebsiteAndClosesWithEnter() {

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "io/Bitmap.h"
+#include "io/VectorPage.h"
+#include "trace/VectorDrawing.h"
+
+#include <cstdio>
+
+namespace dravolin {
+
+enum class ExportFormat { Png, Svg, Pdf };
+
+// What Export OutLine writes: a 1-bit PNG with the BMP's pixels, or an SVG or PDF drawing in one
+// of the two line styles, with lines as traced (0) or thickened to `lineWeightMm` on the page.
+struct ExportChoice {
+    ExportFormat format = ExportFormat::Png;
+    LineStyle style = LineStyle::Outlines;
+    double lineWeightMm = 0;
+
+    friend bool operator==(const ExportChoice&, const ExportChoice&) = default;
+};
+
+inline constexpr double kThinnestLineMm = 0.25;
+inline constexpr double kThickestLineMm = 2.0;
+
+// The file name extension of a format, without the dot.
+const char* ExtensionOf(ExportFormat format);
+
+// Writes the OutLine as `choice` says; vector drawings are fitted on `paper` as printing fits
+// the OutLine. Gives false when a write came up short; throws std::bad_alloc when memory runs out.
+bool WriteOutLineExport(std::FILE* file, const Bitmap& outLine, const ExportChoice& choice,
+                        const Paper& paper);
+
+} // namespace dravolin
