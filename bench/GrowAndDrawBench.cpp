@@ -14,9 +14,15 @@
 #include "segment/SpeckRemoval.h"
 #include "segment/ThreadPool.h"
 #include "io/JpegReader.h"
+#include "io/PdfWriter.h"
+#include "io/SvgWriter.h"
+#include "trace/OutlineTracing.h"
+#include "trace/StrokeTracing.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <random>
@@ -146,6 +152,79 @@ void RemoveSpecksRealPhoto(benchmark::State& state) {
     }
 }
 BENCHMARK(RemoveSpecksRealPhoto)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// A 24-megapixel OutLine of a real photograph: the 18 MP photograph's OutLine at sensitivity 50,
+// repeated to 6000 × 4000. The records come along, for speck removal.
+struct BigOutLine {
+    std::vector<RichPixel> pixels;
+    Bitmap outLine;
+};
+
+const BigOutLine* RealPhotoOutLine24MP() {
+    static const std::unique_ptr<BigOutLine> big = []() -> std::unique_ptr<BigOutLine> {
+        const Photo* photo = RealPhoto(2);
+        if (photo == nullptr) {
+            return nullptr;
+        }
+        const int32_t width = photo->image.Width(), height = photo->image.Height();
+        std::vector<RichPixel> pixels = photo->pixels;
+        GrowRegions(pixels, width, height, ComputeJoinThreshold(50, photo->maxColorDistance), &PoolOf(1));
+        Bitmap drawn(width, height);
+        DrawOutLine(pixels, drawn);
+        auto result = std::make_unique<BigOutLine>();
+        result->outLine = Bitmap(6000, 4000);
+        result->pixels.resize(6000 * 4000);
+        for (int32_t y = 0; y < 4000; ++y) {
+            for (int32_t x = 0; x < 6000; ++x) {
+                std::memcpy(result->outLine.ScanLine(y) + 3 * x, drawn.ScanLine(y % height) + 3 * (x % width), 3);
+                result->pixels[y * 6000 + x] = pixels[(y % height) * width + x % width];
+            }
+        }
+        return result;
+    }();
+    return big.get();
+}
+
+void RemoveSpecks24MP(benchmark::State& state) {
+    const BigOutLine* big = RealPhotoOutLine24MP();
+    if (big == nullptr) {
+        state.SkipWithError("photograph not installed (mate-backgrounds)");
+        return;
+    }
+    Bitmap outLine;
+    for (auto _ : state) {
+        state.PauseTiming();
+        outLine = big->outLine;
+        state.ResumeTiming();
+        RemoveSpecks(big->pixels, outLine, static_cast<int32_t>(state.range(0)));
+    }
+}
+BENCHMARK(RemoveSpecks24MP)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Export of the 24 MP OutLine: range(0) 0 SVG, 1 PDF; range(1) 0 outlines, 1 single strokes.
+// Tracing and writing are timed; "MB" is the size of the file.
+void Export24MP(benchmark::State& state) {
+    const BigOutLine* big = RealPhotoOutLine24MP();
+    if (big == nullptr) {
+        state.SkipWithError("photograph not installed (mate-backgrounds)");
+        return;
+    }
+    const bool pdf = state.range(0) == 1;
+    const bool strokes = state.range(1) == 1;
+    const PageFit fit = FitOnPaper(Paper{210, 297, 10, 10, 10, 10}, 6000, 4000);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const VectorDrawing drawing = strokes ? TraceSingleStrokes(big->outLine) : TraceOutlines(big->outLine);
+        char* buffer = nullptr;
+        std::FILE* file = open_memstream(&buffer, &bytes);
+        benchmark::DoNotOptimize(pdf ? WritePdf(file, drawing, fit, 0) : WriteSvg(file, drawing, fit, 0));
+        std::fclose(file);
+        std::free(buffer);
+    }
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+    state.SetLabel(std::string(pdf ? "PDF" : "SVG") + (strokes ? " single strokes" : " outlines"));
+}
+BENCHMARK(Export24MP)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // 1632 × 1224: two megapixels, grown merge by merge.
 void LiteralGrowAndDraw(benchmark::State& state) {

@@ -75,8 +75,9 @@ std::string PageContent(const VectorDrawing& drawing, const PageFit& fit, double
 std::string Compressed(const std::string& text) {
     uLongf size = compressBound(text.size());
     std::string packed(size, '\0');
+    // The fastest level: a third of the time of the default for a quarter more bytes.
     const int status = compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
-                                 reinterpret_cast<const Bytef*>(text.data()), text.size(), 6);
+                                 reinterpret_cast<const Bytef*>(text.data()), text.size(), Z_BEST_SPEED);
     if (status != Z_OK) {
         throw std::bad_alloc();
     }
