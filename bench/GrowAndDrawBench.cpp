@@ -82,7 +82,7 @@ void MeasureGrowAndDraw(benchmark::State& state, const Photo& photo) {
     for (auto _ : state) {
         outLine->FillWhite();
         groupCount = GrowRegions(pixels, width, height, threshold, &pool);
-        DrawOutLine(pixels, *outLine);
+        DrawOutLine(pixels, *outLine, &pool);
     }
     state.counters["groups"] = groupCount;
     state.counters["ns_per_pixel"] = benchmark::Counter(

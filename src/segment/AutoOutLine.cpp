@@ -9,8 +9,9 @@ namespace dravolin {
 int32_t ComputeAutoOutLine(std::span<RichPixel> pixels, int32_t width, int32_t height,
                            int32_t joinThreshold, BitmapSlot& outLine, int32_t smallestPiece) {
     MakeWhiteBitmap(outLine, width, height);
-    const int32_t groupCount = GrowRegions(pixels, width, height, joinThreshold, &ThreadPool::Shared());
-    DrawOutLine(pixels, *outLine);
+    ThreadPool& pool = ThreadPool::Shared();
+    const int32_t groupCount = GrowRegions(pixels, width, height, joinThreshold, &pool);
+    DrawOutLine(pixels, *outLine, &pool);
     RemoveSpecks(pixels, *outLine, smallestPiece);
     return groupCount;
 }

@@ -2,6 +2,7 @@
 
 #include "segment/VectorClones.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -61,24 +62,46 @@ void PaintBlack(const uint8_t* black, int32_t width, uint8_t* line) {
     }
 }
 
+// Rows [first, last) of the inner rows.
+void DrawRows(std::span<const RichPixel> pixels, Bitmap& outLine, int32_t first, int32_t last) {
+    const int32_t width = outLine.Width();
+    GroupRow row(width), above(width);
+    std::vector<uint8_t> black(width, 0);
+    const auto load = [&](int32_t y, GroupRow& into) {
+        LoadGroupRow(pixels.data() + static_cast<std::size_t>(y) * width, width,
+                     into.groups.data(), into.states.data());
+    };
+    load(first - 1, row);
+    for (int32_t y = first; y < last; ++y) {
+        std::swap(row, above);
+        load(y, row);
+        MarkBlack(row.groups.data(), row.states.data(), above.groups.data(), width, black.data());
+        PaintBlack(black.data(), width, outLine.ScanLine(y));
+    }
+}
+
 } // namespace
 
-void DrawOutLine(std::span<const RichPixel> pixels, Bitmap& outLine) {
+void DrawOutLine(std::span<const RichPixel> pixels, Bitmap& outLine, ThreadPool* pool) {
     const int32_t width = outLine.Width();
     const int32_t height = outLine.Height();
     if (width < 3 || height < 3) {
         return;
     }
-    GroupRow row(width), above(width);
-    std::vector<uint8_t> black(width, 0);
-    LoadGroupRow(pixels.data(), width, row.groups.data(), row.states.data());
-    for (int32_t y = 1; y + 1 < height; ++y) {
-        std::swap(row, above);
-        LoadGroupRow(pixels.data() + static_cast<std::size_t>(y) * width, width, row.groups.data(),
-                     row.states.data());
-        MarkBlack(row.groups.data(), row.states.data(), above.groups.data(), width, black.data());
-        PaintBlack(black.data(), width, outLine.ScanLine(y));
+    const int32_t inner = height - 2;
+    const int32_t strips = pool != nullptr ? std::min(pool->Threads(), inner) : 1;
+    if (strips <= 1) {
+        DrawRows(pixels, outLine, 1, height - 1);
+        return;
     }
+    const int32_t rowsPerStrip = (inner + strips - 1) / strips;
+    pool->Run(strips, [&](int strip) {
+        const int32_t first = 1 + strip * rowsPerStrip;
+        const int32_t last = std::min(height - 1, first + rowsPerStrip);
+        if (first < last) {
+            DrawRows(pixels, outLine, first, last);
+        }
+    });
 }
 
 } // namespace dravolin

@@ -127,7 +127,7 @@ void TApplicationFrame::ResetOutLineImage() {
 
 void TApplicationFrame::DrawOutLine() {
     if (outLineImage && colorImage) {
-        dravolin::DrawOutLine(richPixels, *outLineImage);
+        dravolin::DrawOutLine(richPixels, *outLineImage, &ThreadPool::Shared());
         RemoveSpecks(richPixels, *outLineImage, smallestPiece_);
     }
 }

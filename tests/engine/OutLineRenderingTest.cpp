@@ -1,4 +1,5 @@
 #include "TestImages.h"
+#include "ThreadPools.h"
 #include "segment/AutoOutLine.h"
 #include "segment/OutLineRendering.h"
 #include "segment/SpeckRemoval.h"
@@ -21,15 +22,18 @@ struct RenderingExample {
 
 class RenderingExamples : public ::testing::TestWithParam<RenderingExample> {};
 
+// On one thread, and in strips on 1, 2, 3 and 7 (strips of one row; more threads than rows).
 TEST_P(RenderingExamples, PaintsTheBordersSeenFromAboveAndLeft) {
     const RenderingExample& example = GetParam();
     std::vector<RichPixel> pixels = PixelsWithGroups(example.groups);
-    Bitmap outLine(static_cast<int32_t>(example.groups[0].size()),
-                   static_cast<int32_t>(example.groups.size()));
+    for (int threads : {0, 1, 2, 3, 7}) {
+        Bitmap outLine(static_cast<int32_t>(example.groups[0].size()),
+                       static_cast<int32_t>(example.groups.size()));
 
-    DrawOutLine(pixels, outLine);
+        DrawOutLine(pixels, outLine, threads == 0 ? nullptr : &testing::PoolOf(threads));
 
-    EXPECT_EQ(BlackPixels(outLine), example.black);
+        EXPECT_EQ(BlackPixels(outLine), example.black) << threads << " threads";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
