@@ -1,8 +1,10 @@
 #pragma once
 
 // Marks a row loop to be built twice, for AVX2 and for the baseline processor; the program
-// loader picks the one the machine can run.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
+// loader picks the one the machine can run. Not under the sanitizers: the loader calls the
+// picker before their runtime is ready.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__) && \
+    !defined(__SANITIZE_THREAD__)
 #define DRAVOLIN_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define DRAVOLIN_VECTOR_CLONES
