@@ -5,6 +5,8 @@
 #include "edit/DocumentStep.h"
 #include "io/Bitmap.h"
 #include "io/OutLineExport.h"
+#include "io/ProjectFile.h"
+#include "io/Progress.h"
 #include "segment/RichPixel.h"
 #include "view/ViewCompositing.h"
 #include "view/ZoomMapping.h"
@@ -29,6 +31,7 @@ class QLabel;
 class QLineEdit;
 class QPageLayout;
 class QPainter;
+class QProgressBar;
 class QPrinter;
 class QMenu;
 class QScrollBar;
@@ -206,11 +209,20 @@ class TApplicationFrame : public QMainWindow {
     void RememberRecent(const QString& path);
     void RefreshRecentMenu();
     void LoadColorImage();
+    void LoadColorImage(Bitmap image); // a picture already read
     void WriteOutLineFile();
     bool ReadOutLineFile(); // false, after saying why, when the project cannot be read
+    bool ReadOutLineFile(ProjectReadResult read); // a project file already read
     void PrintOutLineImage(QPainter& painter, QPrinter& printer);
     void WriteOutLineBMP();
     void ExportOutLineTo(const QString& path, const ExportChoice& choice, const Paper& paper);
+
+    // --- long reads and writes (src/app/BackgroundWork.cpp) ---
+    // Runs `work` on a worker thread; meanwhile the window repaints but takes no input, and after
+    // half a second a bar in the status bar shows `label` and the work's progress. A failure of
+    // the work is raised again here.
+    void RunInBackground(const QString& label, const std::function<void(Progress&)>& work);
+    void ShowProgress(const QString& label, const Progress& progress);
     QPageLayout ExportPageLayout();
 
     // --- help (src/about/HelpCommands.cpp) ---
@@ -293,6 +305,7 @@ class TApplicationFrame : public QMainWindow {
     QFileDialog* FileSaveOutLineAsBMPDialog = nullptr;
     QFileDialog* FileExportOutLineDialog = nullptr; // its filter follows the chosen format
     QMenu* OpenRecentMenu = nullptr; // File > Open Recent: the entries, then "Clear List"
+    QProgressBar* ProgressBar = nullptr; // in the status bar while a long read or write runs
 
   private:
     QButtonGroup* drawEraseButtons = nullptr;
@@ -339,6 +352,7 @@ class TApplicationFrame : public QMainWindow {
     std::size_t growths_ = 0;         // counts growths, so a step knows whether the groups changed
     std::size_t historyLimitBytes_ = std::size_t{256} << 20;
     int handlersRunning_ = 0;          // handlers and document replacements on the stack
+    bool backgroundWork_ = false;      // RunInBackground is waiting for its worker
     std::exception_ptr handlerFailure_; // a nested handler's failure, waiting to be raised
 
     friend class FrameInspector; // read access for the GUI tests

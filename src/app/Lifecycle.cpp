@@ -293,6 +293,10 @@ void TApplicationFrame::FileExitExecute(QObject* Sender) {
 }
 
 void TApplicationFrame::closeEvent(QCloseEvent* event) {
+    if (backgroundWork_) { // a file is being read or written: the window waits for it
+        event->ignore();
+        return;
+    }
     FileExitExecute(nullptr);
     // Edits that could not be saved keep the window open.
     if (outLineEdited) {

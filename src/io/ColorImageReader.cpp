@@ -229,7 +229,7 @@ bool LooksLikePicture(const std::string& path) {
     return reader.canRead();
 }
 
-Bitmap ReadColorImage(const std::string& path) {
+Bitmap ReadColorImage(const std::string& path, Progress* progress) {
     const QString name = QString::fromStdString(path);
     const QFileInfo info(name);
     QFile file(name);
@@ -246,7 +246,7 @@ Bitmap ReadColorImage(const std::string& path) {
     const QByteArray head = file.peek(3);
     if (head.startsWith("\xFF\xD8\xFF")) {
         file.close();
-        Bitmap stored = ReadJpegFile(path); // first: only a whole JPEG is asked for its turn
+        Bitmap stored = ReadJpegFile(path, progress); // first: only a whole JPEG is asked for its turn
         return Upright(std::move(stored), JpegOrientation(path));
     }
     if (head.startsWith("BM")) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "io/Bitmap.h"
+#include "io/Progress.h"
 
 #include <string>
 
@@ -11,8 +12,9 @@ namespace dravolin {
 // GIF (its first frame) and PNM through Qt's readers. The result is 24-bit colour and upright:
 // the EXIF orientation is applied; transparent pixels are mixed with white; palette, grey and
 // 16-bit pictures become 8-bit colour. Throws ImageReadError, naming the file, for anything that
-// cannot be read whole or is larger than a project can hold.
-Bitmap ReadColorImage(const std::string& path);
+// cannot be read whole or is larger than a project can hold. `progress` counts decoded rows of
+// a JPEG; other formats are read in one piece.
+Bitmap ReadColorImage(const std::string& path, Progress* progress = nullptr);
 
 // Whether the file's first bytes are those of a picture ReadColorImage can open; it may still
 // turn out damaged.

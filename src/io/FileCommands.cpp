@@ -38,9 +38,15 @@ void TApplicationFrame::FileOpenImageExecute(QObject*) {
 }
 
 void TApplicationFrame::OpenImage(const QString& path) {
-    ReplaceDocument([this, &path] {
+    // Decoded first, on a worker: the open document stays on screen meanwhile, and a picture
+    // that cannot be read changes nothing.
+    std::optional<Bitmap> decoded;
+    RunInBackground(tr("Opening %1").arg(QFileInfo(path).fileName()), [&](Progress& progress) {
+        decoded = ReadColorImage(path.toStdString(), &progress);
+    });
+    ReplaceDocument([this, &path, &decoded] {
         imageFileName = path;
-        LoadColorImage();
+        LoadColorImage(std::move(*decoded));
         return true;
     });
     RememberRecent(path);
@@ -49,7 +55,10 @@ void TApplicationFrame::OpenImage(const QString& path) {
 void TApplicationFrame::LoadColorImage() {
     // Read first: a file that cannot be read leaves the open document as it was (the error
     // reaches the user through the application's error box).
-    Bitmap image = ReadColorImage(imageFileName.toStdString());
+    LoadColorImage(ReadColorImage(imageFileName.toStdString()));
+}
+
+void TApplicationFrame::LoadColorImage(Bitmap image) {
     colorImage = std::move(image);
     imageLoaded = true;
     viewImage.reset();
@@ -73,9 +82,13 @@ void TApplicationFrame::FileOpenOutLineExecute(QObject*) {
 bool TApplicationFrame::OpenProject(const QString& path) {
     // A project that cannot be read leaves the name too: the next Save must not write over the
     // file the user is trying to recover.
-    const bool opened = ReplaceDocument([this, &path] {
+    // Read first, on a worker: the open document stays on screen meanwhile.
+    ProjectReadResult read;
+    RunInBackground(tr("Opening %1").arg(QFileInfo(path).fileName()),
+                    [&](Progress&) { read = ReadProjectFile(path.toStdString()); });
+    const bool opened = ReplaceDocument([this, &path, &read] {
         outLineFileName = path;
-        return ReadOutLineFile();
+        return ReadOutLineFile(std::move(read));
     });
     if (opened) {
         RememberRecent(path);
@@ -141,6 +154,10 @@ void TApplicationFrame::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TApplicationFrame::dropEvent(QDropEvent* event) {
+    if (backgroundWork_) {
+        event->ignore();
+        return;
+    }
     const QList<QUrl> urls = event->mimeData()->urls();
     event->acceptProposedAction();
     RunHandler([this, &urls] { OpenDropped(urls); });
@@ -192,10 +209,12 @@ void TApplicationFrame::WriteOutLineFile() {
     }
     // Written beside the target and renamed over it when complete: a failed save keeps the old
     // file whole.
-    const ProjectWriteStatus status =
-        WriteProjectFile(outLineFileName.toStdString(), fileVersion, colorImage->Width(),
-                         colorImage->Height(), richPixels, sensitivity, true,
-                         {.smallestPiece = smallestPiece_});
+    ProjectWriteStatus status = ProjectWriteStatus::WriteFailed;
+    RunInBackground(tr("Saving %1").arg(QFileInfo(outLineFileName).fileName()), [&](Progress& progress) {
+        status = WriteProjectFile(outLineFileName.toStdString(), fileVersion, colorImage->Width(),
+                                  colorImage->Height(), richPixels, sensitivity, true,
+                                  {.smallestPiece = smallestPiece_}, &progress);
+    });
     switch (status) {
     case ProjectWriteStatus::Written:
         MarkSaved();
@@ -211,8 +230,11 @@ void TApplicationFrame::WriteOutLineFile() {
 }
 
 bool TApplicationFrame::ReadOutLineFile() {
+    return ReadOutLineFile(ReadProjectFile(outLineFileName.toStdString()));
+}
+
+bool TApplicationFrame::ReadOutLineFile(ProjectReadResult read) {
     // The whole file is read and checked before anything of the open document is replaced.
-    ProjectReadResult read = ReadProjectFile(outLineFileName.toStdString());
     if (read.status == ProjectReadStatus::CannotOpen) {
         ShowFailure(tr("Cannot open Dravolin! file for reading"));
         return false;

@@ -1,4 +1,5 @@
 #include "io/JpegReader.h"
+#include "io/Progress.h"
 
 #include "io/ImageLimits.h"
 #include "io/ImageReadError.h"
@@ -34,6 +35,7 @@ struct JpegDecoding {
     std::optional<Bitmap> image;
     std::vector<uint8_t> cmykRow;
     bool tooLarge = false;
+    Progress* progress = nullptr; // rows decoded
 };
 
 [[noreturn]] void ExitOnError(j_common_ptr info) {
@@ -66,12 +68,18 @@ void ReadRows(JpegDecoding& d) {
     if (cmyk) {
         d.cmykRow.resize(static_cast<std::size_t>(image.Width()) * 4);
     }
+    if (d.progress != nullptr) {
+        d.progress->Start(d.info.output_height);
+    }
     while (d.info.output_scanline < d.info.output_height) {
         uint8_t* row = image.ScanLine(static_cast<int32_t>(d.info.output_scanline));
         JSAMPROW target = cmyk ? d.cmykRow.data() : row;
         jpeg_read_scanlines(&d.info, &target, 1);
         if (cmyk) {
             CmykToBgr(d.cmykRow.data(), row, image.Width());
+        }
+        if (d.progress != nullptr) {
+            d.progress->Advance(1);
         }
     }
 }
@@ -118,8 +126,9 @@ std::string OpenFailure(const std::string& path, std::FILE*& file) {
 
 } // namespace
 
-Bitmap ReadJpegFile(const std::string& path) {
+Bitmap ReadJpegFile(const std::string& path, Progress* progress) {
     JpegDecoding d;
+    d.progress = progress;
     d.info.err = jpeg_std_error(&d.errors.base);
     d.errors.base.error_exit = ExitOnError;
     d.errors.base.emit_message = EmitMessage;

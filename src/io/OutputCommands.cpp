@@ -1,5 +1,6 @@
 // The frame's output commands: printing the OutLine and exporting it as a Windows bitmap.
 
+#include "app/BusyCursor.h"
 #include "app/DravolinMainForm.h"
 #include "io/AtomicFile.h"
 #include "io/BmpWriter.h"
@@ -96,14 +97,6 @@ QString FilterOf(ExportFormat format) {
     return {};
 }
 
-// The wait cursor while it lives.
-struct WaitCursor {
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 Paper PaperOf(const QPageLayout& layout) {
     const QRectF sheet = layout.fullRect(QPageLayout::Millimeter);
     const QMarginsF margins = layout.margins(QPageLayout::Millimeter);
@@ -156,7 +149,7 @@ void TApplicationFrame::FileExportOutLineExecute(QObject*) {
 }
 
 void TApplicationFrame::ExportOutLineTo(const QString& path, const ExportChoice& choice, const Paper& paper) {
-    const WaitCursor busy; // tracing a large OutLine takes a moment
+    const BusyCursor busy; // tracing a large OutLine takes a moment
     const auto write = [&](std::FILE* file) {
         return dravolin::WriteOutLineExport(file, *outLineImage, choice, paper);
     };

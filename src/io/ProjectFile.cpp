@@ -121,12 +121,23 @@ ProjectReadResult ReadProjectFile(const std::string& path) {
 
 bool WriteProject(std::FILE* file, int32_t fileVersion, int32_t width, int32_t height,
                   std::span<const RichPixel> pixels, int32_t sensitivity,
-                  const ProjectSettings& settings) {
+                  const ProjectSettings& settings, Progress* progress) {
     // Every write is attempted; any short one fails the save.
     bool ok = WriteWord(file, fileVersion);
     ok = WriteWord(file, width) && ok;
     ok = WriteWord(file, height) && ok;
-    ok = std::fwrite(pixels.data(), sizeof(RichPixel), pixels.size(), file) == pixels.size() && ok;
+    // The records in large blocks: few calls, and a progress bar that moves.
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    if (progress != nullptr) {
+        progress->Start(static_cast<int64_t>(pixels.size()));
+    }
+    for (std::size_t first = 0; first < pixels.size(); first += kBlock) {
+        const std::size_t count = std::min(kBlock, pixels.size() - first);
+        ok = std::fwrite(pixels.data() + first, sizeof(RichPixel), count, file) == count && ok;
+        if (progress != nullptr) {
+            progress->Advance(static_cast<int64_t>(count));
+        }
+    }
     ok = WriteWord(file, sensitivity) && ok;
     return WriteSettings(file, settings) && ok;
 }
@@ -134,7 +145,7 @@ bool WriteProject(std::FILE* file, int32_t fileVersion, int32_t width, int32_t h
 ProjectWriteStatus WriteProjectFile(const std::string& path, int32_t fileVersion, int32_t width,
                                     int32_t height, std::span<const RichPixel> pixels,
                                     int32_t sensitivity, bool replaceExisting,
-                                    const ProjectSettings& settings) {
+                                    const ProjectSettings& settings, Progress* progress) {
     // A file whose records do not match its header could never be read back.
     if (width < 1 || height < 1 ||
         pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
@@ -142,7 +153,7 @@ ProjectWriteStatus WriteProjectFile(const std::string& path, int32_t fileVersion
         return ProjectWriteStatus::WriteFailed;
     }
     const auto write = [&](std::FILE* file) {
-        return WriteProject(file, fileVersion, width, height, pixels, sensitivity, settings);
+        return WriteProject(file, fileVersion, width, height, pixels, sensitivity, settings, progress);
     };
     switch (WriteFileAtomically(path, write, replaceExisting)) {
     case AtomicWriteResult::Written:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "io/Progress.h"
 #include "segment/RichPixel.h"
 
 #include <cstdint>
@@ -54,15 +55,17 @@ ProjectReadResult ReadProjectFile(const std::string& path);
 enum class ProjectWriteStatus { Written, CannotOpen, WriteFailed, TargetExists };
 
 // Writes a project's bytes to an open stream; false when a write came up short.
+// `progress` counts the records written.
 bool WriteProject(std::FILE* file, int32_t fileVersion, int32_t width, int32_t height,
                   std::span<const RichPixel> pixels, int32_t sensitivity,
-                  const ProjectSettings& settings = {});
+                  const ProjectSettings& settings = {}, Progress* progress = nullptr);
 
 // Writes a project atomically (see WriteFileAtomically): a failed write leaves the old file whole.
 // Records whose count is not width × height are refused (WriteFailed) before anything is written.
 ProjectWriteStatus WriteProjectFile(const std::string& path, int32_t fileVersion, int32_t width,
                                     int32_t height, std::span<const RichPixel> pixels,
                                     int32_t sensitivity, bool replaceExisting = true,
-                                    const ProjectSettings& settings = {});
+                                    const ProjectSettings& settings = {},
+                                    Progress* progress = nullptr);
 
 } // namespace dravolin

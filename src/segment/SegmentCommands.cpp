@@ -1,5 +1,6 @@
 // The frame's pixel records, groups, automatic OutLine and sensitivity, over the engine.
 
+#include "app/BusyCursor.h"
 #include "app/DravolinMainForm.h"
 #include "segment/AutoOutLine.h"
 #include "segment/JoinThreshold.h"
@@ -91,6 +92,9 @@ void TApplicationFrame::ComputeAutoOutLine() {
         ShowNotice(tr("Please load a color image first"));
         return;
     }
+    // From about eight million pixels a growth takes longer than a tenth of a second.
+    constexpr int64_t kBusyPixels = 8'000'000;
+    const BusyCursor busy(int64_t{colorImage->Width()} * colorImage->Height() >= kBusyPixels);
     pixGroupCount = dravolin::ComputeAutoOutLine(richPixels, colorImage->Width(), colorImage->Height(),
                                                  joinThreshold, outLineImage, smallestPiece_);
     groupsGrownAt_ = joinThreshold;

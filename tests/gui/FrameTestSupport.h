@@ -109,6 +109,10 @@ class FrameInspector {
   public:
     explicit FrameInspector(TApplicationFrame& frame) : f(frame) {}
 
+    void runInBackground(const QString& label, const std::function<void(Progress&)>& work) {
+        f.RunInBackground(label, work);
+    }
+    QProgressBar* progressBar() const { return f.ProgressBar; }
     const QString& outLineFileName() const { return f.outLineFileName; }
     const QString& imageFileName() const { return f.imageFileName; }
     const BitmapSlot& colorImage() const { return f.colorImage; }

@@ -8,7 +8,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace dravolin {
 
@@ -68,6 +74,40 @@ class OpeningTest : public QObject {
         f->Start();
     }
     void cleanup() { f.reset(); }
+
+    // While a long read or write runs on its worker, the window's events go on (the timer below
+    // fires), a bar shows the label and how far the work has come, the window cannot be closed;
+    // afterwards the bar goes and a failure of the work reaches the caller.
+    void longWorkShowsItsProgressWhileTheWindowGoesOn() {
+        std::atomic<bool> checked{false};
+        QString format;
+        int value = -1;
+        bool closed = true;
+        QTimer::singleShot(700, f->frame.get(), [&] {
+            QProgressBar* bar = f->State().progressBar();
+            if (bar != nullptr && bar->isVisible()) {
+                format = bar->format();
+                value = bar->value();
+            }
+            closed = f->frame->close();
+            checked = true;
+        });
+        f->State().runInBackground(QStringLiteral("Saving big.dvl"), [&](Progress& progress) {
+            progress.Start(8);
+            progress.Advance(2);
+            while (!checked) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        QCOMPARE(format, QStringLiteral("Saving big.dvl %p%"));
+        QCOMPARE(value, 250);
+        QVERIFY(!closed);
+        QVERIFY(f->frame->isVisible());
+        QVERIFY(!f->State().progressBar()->isVisible());
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, f->State().runInBackground(QStringLiteral("x"), [](Progress&) {
+            throw std::runtime_error("unreadable");
+        }));
+    }
 
     void thePictureDialogOffersEveryReadableFormat() {
         const QStringList filters = f->frame->OpenImageDialog->nameFilters();

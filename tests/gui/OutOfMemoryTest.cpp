@@ -107,6 +107,9 @@ class OutOfMemoryTest : public QObject {
     // Triggers the action with the seam armed, through its real triggered() signal; Qt's own
     // painting afterwards runs disarmed.
     void TriggerArmed(FrameFixture&, QAction* action) const {
+        // Repaints still pending from opening the previous document are not the command's: a
+        // command that reads or writes on a worker lets them run while it waits.
+        QCoreApplication::processEvents();
         allocationsBeforeFailure = allowed_;
         armed = true;
         action->trigger();

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace dravolin {
+
+// The wait cursor while it lives, shown at once: the work that follows holds the window's thread,
+// so the cursor is sent to the window system before it starts. Inactive when `show` is false.
+class BusyCursor {
+  public:
+    explicit BusyCursor(bool show = true) : shown_(show) {
+        if (shown_) {
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            QGuiApplication::sync();
+        }
+    }
+    ~BusyCursor() {
+        if (shown_) {
+            QGuiApplication::restoreOverrideCursor();
+        }
+    }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+  private:
+    bool shown_;
+};
+
+} // namespace dravolin
