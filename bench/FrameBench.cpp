@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
@@ -97,6 +98,25 @@ void BrushApplication(benchmark::State& state) {
     }
 }
 BENCHMARK(BrushApplication)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+// One keystroke in the sensitivity box on a 24 MP photo-like picture, until the window is
+// redrawn: the box goes from "7" to "75" and back, each a regrowth of the whole picture.
+void TypedSensitivityDigit(benchmark::State& state) {
+    Window window;
+    window.Open(PhotoJpeg(6000, 4000));
+    QLineEdit* box = window.frame.SensitivityEdit;
+    box->setText(QStringLiteral("7"));
+    bool longer = false;
+    for (auto _ : state) {
+        longer = !longer;
+        box->setText(longer ? QStringLiteral("75") : QStringLiteral("7"));
+        window.frame.ZoomedImage->repaint();
+    }
+    if (!window.seams->messages.empty() || window.frame.SensitivityEdit->text().isEmpty()) {
+        state.SkipWithError("the picture did not open");
+    }
+}
+BENCHMARK(TypedSensitivityDigit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A coarse-brush stroke of the argument's number of moves across a 24-megapixel photo: undoing and
 // redoing it (with the redraw), and the memory its step holds.

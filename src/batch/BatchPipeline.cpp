@@ -9,8 +9,8 @@ namespace dravolin {
 namespace {
 
 void GrowOutLine(OutLineWork& work) {
-    work.pixGroupCount = ComputeAutoOutLine(work.richPixels, work.colorImage.Width(), work.colorImage.Height(),
-                       work.joinThreshold, work.outLineImage, work.smallestPiece);
+    work.pixGroupCount = ComputeAutoOutLine(work.richPixels, work.width, work.height,
+                                            work.joinThreshold, work.outLineImage, work.smallestPiece);
 }
 
 } // namespace
@@ -19,12 +19,10 @@ OutLineWork RunOpenImagePipeline(Bitmap colorImage, int32_t previousMaxColorDist
                                  int32_t smallestPiece) {
     OutLineWork work;
     work.smallestPiece = smallestPiece;
-    work.colorImage = std::move(colorImage);
-    const int32_t width = work.colorImage.Width();
-    const int32_t height = work.colorImage.Height();
-    // A new record has no group and is esAuto; only the colours remain to be filled in.
-    work.richPixels.assign(static_cast<std::size_t>(width) * height, RichPixel{});
-    CopyImageToPixels(work.colorImage, work.richPixels);
+    const int32_t width = work.width = colorImage.Width();
+    const int32_t height = work.height = colorImage.Height();
+    work.richPixels = PixelsFromImage(colorImage);
+    colorImage = Bitmap(); // three bytes a pixel less for the growing and the outputs
     const int32_t measured = MeasureMaxColorDistance(work.richPixels, width, height);
     work.maxColorDistance = measured > 0 ? measured : previousMaxColorDistance;
     work.sensitivity = kOpenImageSensitivity;

@@ -9,8 +9,10 @@
 namespace dravolin {
 
 // One image taken through the open-image pipeline, as the window holds it after opening the image.
+// The colours live on in the records only: the decoded picture is let go once they are filled.
 struct OutLineWork {
-    Bitmap colorImage;
+    int32_t width = 0;
+    int32_t height = 0;
     std::vector<RichPixel> richPixels;
     int32_t pixGroupCount = 0;
     BitmapSlot outLineImage;

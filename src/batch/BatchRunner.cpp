@@ -49,8 +49,8 @@ std::vector<OutputKind> OutputKinds(const BatchOptions& options) {
     }
     if (options.writeProject) {
         kinds.push_back({".dvl", [](std::FILE* file, const OutLineWork& work) {
-                             return WriteProject(file, kProjectFileVersion, work.colorImage.Width(),
-                                                 work.colorImage.Height(), work.richPixels,
+                             return WriteProject(file, kProjectFileVersion, work.width,
+                                                 work.height, work.richPixels,
                                                  work.sensitivity, {.smallestPiece = work.smallestPiece});
                          }});
     }

@@ -1,5 +1,6 @@
 #include "segment/PixelRecords.h"
 
+#include "io/HugePages.h"
 #include "segment/NeighbourDistances.h"
 #include "segment/VectorClones.h"
 
@@ -20,6 +21,26 @@ void CopyImageToPixels(const Bitmap& image, std::span<RichPixel> pixels) {
             record->red = row[2];
         }
     }
+}
+
+std::vector<RichPixel> PixelsFromImage(const Bitmap& image) {
+    const int32_t width = image.Width();
+    const std::size_t count = static_cast<std::size_t>(width) * image.Height();
+    std::vector<RichPixel> pixels;
+    pixels.reserve(count);
+    AdviseHugePages(pixels.data(), count * sizeof(RichPixel));
+    std::vector<RichPixel> row(static_cast<std::size_t>(width)); // stays in the cache
+    for (int32_t y = 0; y < image.Height(); ++y) {
+        const uint8_t* from = image.ScanLine(y);
+        for (RichPixel& record : row) {
+            record.blue = from[0];
+            record.green = from[1];
+            record.red = from[2];
+            from += 3;
+        }
+        pixels.insert(pixels.end(), row.begin(), row.end());
+    }
+    return pixels;
 }
 
 DRAVOLIN_VECTOR_CLONES

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace dravolin {
 
@@ -15,6 +16,10 @@ namespace dravolin {
 // Copies blue, green and red of every pixel of the image into its record; groups and edit
 // states are left alone.
 void CopyImageToPixels(const Bitmap& image, std::span<RichPixel> pixels);
+
+// Fresh records for a picture: its colours, no group, esAuto; the same as records made with
+// RichPixel{} and filled by CopyImageToPixels, but written once, a row at a time.
+std::vector<RichPixel> PixelsFromImage(const Bitmap& image);
 
 // Writes every record's colour back into its pixel of the image.
 void CopyPixelsToImage(std::span<const RichPixel> pixels, Bitmap& image);

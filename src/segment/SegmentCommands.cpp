@@ -2,6 +2,7 @@
 
 #include "app/BusyCursor.h"
 #include "app/DravolinMainForm.h"
+#include "io/HugePages.h"
 #include "segment/AutoOutLine.h"
 #include "segment/JoinThreshold.h"
 #include "segment/OutLineRendering.h"
@@ -36,8 +37,10 @@ void TApplicationFrame::AllocatePixels() {
     if (!colorImage) {
         return;
     }
-    richPixels.assign(static_cast<std::size_t>(colorImage->Width()) * colorImage->Height(),
-                      RichPixel{});
+    const std::size_t count = static_cast<std::size_t>(colorImage->Width()) * colorImage->Height();
+    richPixels.reserve(count);
+    AdviseHugePages(richPixels.data(), count * sizeof(RichPixel));
+    richPixels.resize(count);
 }
 
 void TApplicationFrame::CopyImageToPixels() {
