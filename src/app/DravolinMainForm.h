@@ -346,6 +346,7 @@ class TApplicationFrame : public QMainWindow {
     RecentFiles recentFiles_;
     QUndoStack* history_ = nullptr;
     StrokeRecorder stroke_;
+    PixelSnapshot snapshot_;          // RecordStep's view of the pixels before a change, reused
     int recordingSteps_ = 0;          // RecordStep calls on the stack
     bool historyPaused_ = false;      // while a document is being replaced
     int groupsGrownAt_ = -1;          // the threshold the groups were grown at; -1: as stored

@@ -25,6 +25,11 @@ std::size_t DocumentStep::Bytes() const {
 
 PixelSnapshot TakePixelSnapshot(std::span<const RichPixel> pixels, const Bitmap& outLine) {
     PixelSnapshot snapshot;
+    TakePixelSnapshot(pixels, outLine, snapshot);
+    return snapshot;
+}
+
+void TakePixelSnapshot(std::span<const RichPixel> pixels, const Bitmap& outLine, PixelSnapshot& snapshot) {
     snapshot.states.resize(pixels.size());
     snapshot.black.resize(pixels.size());
     const int32_t width = outLine.Width();
@@ -35,22 +40,24 @@ PixelSnapshot TakePixelSnapshot(std::span<const RichPixel> pixels, const Bitmap&
             snapshot.black[i] = row[3 * x] == 0;
         }
     }
-    return snapshot;
 }
 
-void RecordChangedPixels(const PixelSnapshot& before, std::span<const RichPixel> pixels,
+void RecordChangedPixels(PixelSnapshot& before, std::span<const RichPixel> pixels,
                          const Bitmap& outLine, DocumentStep& step) {
+    std::vector<DocumentStep::Pixel>& changes = before.changes;
+    changes.clear();
     const int32_t width = outLine.Width();
     for (int32_t y = 0, i = 0; y < outLine.Height(); ++y) {
         const uint8_t* row = outLine.ScanLine(y);
         for (int32_t x = 0; x < width; ++x, ++i) {
             const bool black = row[3 * x] == 0;
             if (before.states[i] != pixels[i].editState || (before.black[i] != 0) != black) {
-                step.pixels.push_back({static_cast<uint32_t>(i), before.states[i],
-                                       pixels[i].editState, before.black[i] != 0, black});
+                changes.push_back({static_cast<uint32_t>(i), before.states[i],
+                                   pixels[i].editState, before.black[i] != 0, black});
             }
         }
     }
+    step.pixels.insert(step.pixels.end(), changes.begin(), changes.end());
 }
 
 void StrokeRecorder::Begin(int32_t width, int32_t height) {

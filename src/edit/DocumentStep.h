@@ -44,11 +44,16 @@ struct DocumentStep {
 struct PixelSnapshot {
     std::vector<uint8_t> states;
     std::vector<uint8_t> black;
+    std::vector<DocumentStep::Pixel> changes; // RecordChangedPixels' working list, reused
 };
 PixelSnapshot TakePixelSnapshot(std::span<const RichPixel> pixels, const Bitmap& outLine);
+// The same into a snapshot kept from before: a buffer of the same size is reused as it is, with
+// no new pages to fault in.
+void TakePixelSnapshot(std::span<const RichPixel> pixels, const Bitmap& outLine, PixelSnapshot& into);
 
-// The pixels whose state or colour differs from the snapshot, into step.pixels.
-void RecordChangedPixels(const PixelSnapshot& before, std::span<const RichPixel> pixels,
+// The pixels whose state or colour differs from the snapshot, into step.pixels, which gets
+// exactly their number: a regrowth changes millions, collected first in the snapshot's list.
+void RecordChangedPixels(PixelSnapshot& before, std::span<const RichPixel> pixels,
                          const Bitmap& outLine, DocumentStep& step);
 
 // Records a brush stroke as it goes: each pixel's values the first time a square touches it,

@@ -208,7 +208,8 @@ void TApplicationFrame::RecordStep(const QString& name, const std::function<void
         ~Done() { --count; }
     } done{recordingSteps_};
     DocumentStep step;
-    const PixelSnapshot before = TakePixelSnapshot(richPixels, *outLineImage);
+    TakePixelSnapshot(richPixels, *outLineImage, snapshot_);
+    PixelSnapshot& before = snapshot_;
     GroupState groupsBefore = CurrentGroups();
     const std::size_t growthsBefore = growths_;
     step.sensitivityBefore = sensitivity;
@@ -257,6 +258,7 @@ void TApplicationFrame::ApplyStep(const DocumentStep& step, bool undo) {
 void TApplicationFrame::ResetHistory() {
     history_->clear();
     stroke_ = StrokeRecorder();
+    snapshot_ = PixelSnapshot(); // sized for the document that was
     ShowEditedMark();
 }
 
