@@ -188,18 +188,25 @@ int32_t NumberGroupsInStrips(std::span<RichPixel> pixels, int32_t width, int32_t
     pool.Run(strips, [&](int strip) {
         const auto [first, last] = range(strip);
         int32_t rank = 0;
+        // Neighbours mostly share a parent: its root, once found, is found again without a read.
+        int32_t lastParent = kNoGroup, lastRoot = kNoGroup;
         for (int32_t i = first; i < last; ++i) {
-            int32_t node = GroupOf(pixels, i).load(std::memory_order_relaxed);
-            if (node == i) {
+            const int32_t parent = GroupOf(pixels, i).load(std::memory_order_relaxed);
+            if (parent == i) {
                 GroupOf(pixels, i).store(EncodeRank(rank++), std::memory_order_relaxed);
                 continue;
             }
-            // Up to a root: it holds itself, or, once its strip has passed it, its rank.
-            for (int32_t next = GroupOf(pixels, node).load(std::memory_order_relaxed);
-                 next >= 0 && next != node; next = GroupOf(pixels, node).load(std::memory_order_relaxed)) {
-                node = next;
+            if (parent != lastParent) {
+                // Up to a root: it holds itself, or, once its strip has passed it, its rank.
+                int32_t node = parent;
+                for (int32_t next = GroupOf(pixels, node).load(std::memory_order_relaxed);
+                     next >= 0 && next != node; next = GroupOf(pixels, node).load(std::memory_order_relaxed)) {
+                    node = next;
+                }
+                lastParent = parent;
+                lastRoot = node;
             }
-            GroupOf(pixels, i).store(node, std::memory_order_relaxed);
+            GroupOf(pixels, i).store(lastRoot, std::memory_order_relaxed);
         }
         roots[static_cast<std::size_t>(strip)] = rank;
     });
@@ -214,10 +221,15 @@ int32_t NumberGroupsInStrips(std::span<RichPixel> pixels, int32_t width, int32_t
     };
     pool.Run(strips, [&](int strip) {
         const auto [first, last] = range(strip);
+        int32_t lastRoot = kNoGroup, lastNumber = 0;
         for (int32_t i = first; i < last; ++i) {
             const int32_t value = GroupOf(pixels, i).load(std::memory_order_relaxed);
             if (value >= 0) {
-                GroupOf(pixels, i).store(numberOf(value), std::memory_order_relaxed);
+                if (value != lastRoot) {
+                    lastRoot = value;
+                    lastNumber = numberOf(value);
+                }
+                GroupOf(pixels, i).store(lastNumber, std::memory_order_relaxed);
             }
         }
     });
