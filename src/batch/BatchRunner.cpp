@@ -36,7 +36,7 @@ struct OutputKind {
 
 // The sheet a PDF is laid out on: the locale's paper, with a printer's usual margins.
 Paper LocalePaper() {
-    const bool letter = QLocale::system().measurementSystem() == QLocale::ImperialUSSystem;
+    const bool letter = QLocale().measurementSystem() == QLocale::ImperialUSSystem;
     return letter ? Paper{215.9, 279.4, 10, 10, 10, 10} : Paper{210, 297, 10, 10, 10, 10};
 }
 

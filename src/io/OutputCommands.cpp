@@ -119,7 +119,7 @@ QPageLayout TApplicationFrame::ExportPageLayout() {
     try {
         return seams_->Printer().pageLayout();
     } catch (const std::runtime_error&) {
-        const bool letter = QLocale::system().measurementSystem() == QLocale::ImperialUSSystem;
+        const bool letter = QLocale().measurementSystem() == QLocale::ImperialUSSystem;
         return QPageLayout(QPageSize(letter ? QPageSize::Letter : QPageSize::A4), QPageLayout::Portrait,
                            QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
     }

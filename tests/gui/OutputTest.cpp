@@ -8,6 +8,8 @@
 #include "../engine/TestImages.h"
 
 #include <QDir>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QFile>
 #include <QFileDialog>
 #include <QSvgRenderer>
@@ -152,6 +154,10 @@ class OutputTest : public QObject {
     void exportsInTheChosenFormat() {
         QFETCH(ExportChoice, choice);
         QFETCH(QByteArray, beginning);
+        // No printer here: the paper is the locale's, A4 for a metric one.
+        const QLocale locale = QLocale();
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(locale); });
         f->Open(WritePicture(f->dir, "specks.bmp", testing::SpecksPicture()));
         const ExportChoice before = f->State().exportChoice();
         const QString extension = QLatin1String(ExtensionOf(choice.format));
