@@ -1,4 +1,5 @@
-// The frame's output commands: printing the OutLine and exporting it as a Windows bitmap.
+// The frame's output commands: printing the OutLine, and exporting it as a Windows bitmap or as
+// PNG, SVG or PDF.
 
 #include "app/BusyCursor.h"
 #include "app/DravolinMainForm.h"
@@ -80,9 +81,6 @@ void TApplicationFrame::WriteOutLineBMP() {
     }
 }
 
-} // namespace dravolin
-
-namespace dravolin {
 namespace {
 
 QString FilterOf(ExportFormat format) {
