@@ -216,6 +216,9 @@ class TApplicationFrame : public QMainWindow {
     void PrintOutLineImage(QPainter& painter, QPrinter& printer);
     void WriteOutLineBMP();
     void ExportOutLineTo(const QString& path, const ExportChoice& choice, const Paper& paper);
+    // Writes an OutLine file atomically on a worker (RunInBackground); a failure becomes the
+    // command's "Cannot write the OutLine" message.
+    void WriteOutLineInBackground(const QString& path, const std::function<bool(std::FILE*)>& write);
 
     // --- long reads and writes (src/app/BackgroundWork.cpp) ---
     // Runs `work` on a worker thread; meanwhile the window repaints but takes no input, and after

@@ -1,7 +1,6 @@
 // The frame's output commands: printing the OutLine, and exporting it as a Windows bitmap or as
 // PNG, SVG or PDF.
 
-#include "app/BusyCursor.h"
 #include "app/DravolinMainForm.h"
 #include "io/AtomicFile.h"
 #include "io/BmpWriter.h"
@@ -73,10 +72,22 @@ void TApplicationFrame::WriteOutLineBMP() {
         ShowNotice(tr("No OutLine to save!"));
         return;
     }
+    const Bitmap& outLine = *outLineImage;
+    WriteOutLineInBackground(bmpFileName, [&outLine](std::FILE* file) { return WriteBmp(file, outLine); });
+}
+
+void TApplicationFrame::WriteOutLineInBackground(const QString& path,
+                                                 const std::function<bool(std::FILE*)>& write) {
     // Written beside the target and renamed into place: a failed export leaves no partial file.
-    if (WriteBmpFile(bmpFileName.toStdString(), *outLineImage) != AtomicWriteResult::Written) {
+    AtomicWriteResult result = AtomicWriteResult::WriteFailed;
+    int error = 0;
+    RunInBackground(tr("Saving %1").arg(QFileInfo(path).fileName()), [&](Progress&) {
+        result = WriteFileAtomically(path.toStdString(), write);
+        error = errno; // the worker's own
+    });
+    if (result != AtomicWriteResult::Written) {
         throw std::runtime_error(tr("Cannot write the OutLine to \"%1\": %2")
-                                     .arg(bmpFileName, QString::fromLocal8Bit(std::strerror(errno)))
+                                     .arg(path, QString::fromLocal8Bit(std::strerror(error)))
                                      .toStdString());
     }
 }
@@ -147,16 +158,10 @@ void TApplicationFrame::FileExportOutLineExecute(QObject*) {
 }
 
 void TApplicationFrame::ExportOutLineTo(const QString& path, const ExportChoice& choice, const Paper& paper) {
-    const BusyCursor busy; // tracing a large OutLine takes a moment
-    const auto write = [&](std::FILE* file) {
-        return dravolin::WriteOutLineExport(file, *outLineImage, choice, paper);
-    };
-    const AtomicWriteResult result = WriteFileAtomically(path.toStdString(), write);
-    if (result != AtomicWriteResult::Written) {
-        throw std::runtime_error(tr("Cannot write the OutLine to \"%1\": %2")
-                                     .arg(path, QString::fromLocal8Bit(std::strerror(errno)))
-                                     .toStdString());
-    }
+    const Bitmap& outLine = *outLineImage;
+    WriteOutLineInBackground(path, [&](std::FILE* file) {
+        return dravolin::WriteOutLineExport(file, outLine, choice, paper); // tracing included
+    });
 }
 
 } // namespace dravolin
