@@ -85,7 +85,7 @@ bool TApplicationFrame::OpenProject(const QString& path) {
     // Read first, on a worker: the open document stays on screen meanwhile.
     ProjectReadResult read;
     RunInBackground(tr("Opening %1").arg(QFileInfo(path).fileName()),
-                    [&](Progress&) { read = ReadProjectFile(path.toStdString()); });
+                    [&](Progress& progress) { read = ReadProjectFile(path.toStdString(), &progress); });
     const bool opened = ReplaceDocument([this, &path, &read] {
         outLineFileName = path;
         return ReadOutLineFile(std::move(read));

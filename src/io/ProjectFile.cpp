@@ -4,6 +4,7 @@
 #include "io/ImageLimits.h"
 
 #include <bit>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -86,9 +87,29 @@ int64_t ProjectFileSize(int64_t width, int64_t height) {
     return 16 + static_cast<int64_t>(sizeof(RichPixel)) * width * height;
 }
 
+// The records are read and written in blocks of this many: few calls, and a progress bar that
+// moves.
+constexpr std::size_t kRecordBlock = std::size_t{1} << 20;
+
+bool ReadRecords(std::FILE* file, std::span<RichPixel> pixels, Progress* progress) {
+    if (progress != nullptr) {
+        progress->Start(static_cast<int64_t>(pixels.size()));
+    }
+    for (std::size_t first = 0; first < pixels.size(); first += kRecordBlock) {
+        const std::size_t count = std::min(kRecordBlock, pixels.size() - first);
+        if (std::fread(pixels.data() + first, sizeof(RichPixel), count, file) != count) {
+            return false;
+        }
+        if (progress != nullptr) {
+            progress->Advance(static_cast<int64_t>(count));
+        }
+    }
+    return true;
+}
+
 } // namespace
 
-ProjectReadResult ReadProjectFile(const std::string& path) {
+ProjectReadResult ReadProjectFile(const std::string& path, Progress* progress) {
     ProjectReadResult result;
     FileHandle file(std::fopen(path.c_str(), "rb"));
     struct stat info {};
@@ -109,8 +130,7 @@ ProjectReadResult ReadProjectFile(const std::string& path) {
     }
     const std::size_t count = static_cast<std::size_t>(project.width) * project.height;
     project.pixels.resize(count);
-    if (std::fread(project.pixels.data(), sizeof(RichPixel), count, file.get()) != count ||
-        !ReadWord(file.get(), project.sensitivity) ||
+    if (!ReadRecords(file.get(), project.pixels, progress) || !ReadWord(file.get(), project.sensitivity) ||
         !ReadSettings(file.get(), info.st_size, project.settings)) {
         project.pixels = {};
         return result;
@@ -126,13 +146,11 @@ bool WriteProject(std::FILE* file, int32_t fileVersion, int32_t width, int32_t h
     bool ok = WriteWord(file, fileVersion);
     ok = WriteWord(file, width) && ok;
     ok = WriteWord(file, height) && ok;
-    // The records in large blocks: few calls, and a progress bar that moves.
-    constexpr std::size_t kBlock = std::size_t{1} << 20;
     if (progress != nullptr) {
         progress->Start(static_cast<int64_t>(pixels.size()));
     }
-    for (std::size_t first = 0; first < pixels.size(); first += kBlock) {
-        const std::size_t count = std::min(kBlock, pixels.size() - first);
+    for (std::size_t first = 0; first < pixels.size(); first += kRecordBlock) {
+        const std::size_t count = std::min(kRecordBlock, pixels.size() - first);
         ok = std::fwrite(pixels.data() + first, sizeof(RichPixel), count, file) == count && ok;
         if (progress != nullptr) {
             progress->Advance(static_cast<int64_t>(count));

@@ -50,7 +50,8 @@ struct ProjectReadResult {
 
 // Reads a whole project. The header is checked against the file's length before anything is
 // allocated, so a damaged header can never make the reader allocate more than the file holds.
-ProjectReadResult ReadProjectFile(const std::string& path);
+// `progress` counts the records read.
+ProjectReadResult ReadProjectFile(const std::string& path, Progress* progress = nullptr);
 
 enum class ProjectWriteStatus { Written, CannotOpen, WriteFailed, TargetExists };
 
