@@ -26,7 +26,9 @@ QTemporaryDir& Folder() {
 QString PhotoJpeg(int width, int height) {
     const QString file = Folder().filePath(QStringLiteral("photo%1x%2.jpg").arg(width).arg(height));
     if (!QFile::exists(file)) {
-        testing::WriteJpeg(file.toStdString(), MakePhotoLikeImage(width, height), {.quality = 90});
+        testing::JpegEncoding encoding;
+        encoding.quality = 90;
+        testing::WriteJpeg(file.toStdString(), MakePhotoLikeImage(width, height), encoding);
     }
     return file;
 }

@@ -208,11 +208,11 @@ class TApplicationFrame : public QMainWindow {
     void OpenRecent(const QString& path);
     void RememberRecent(const QString& path);
     void RefreshRecentMenu();
-    void LoadColorImage();
-    void LoadColorImage(Bitmap image); // a picture already read
+    void LoadColorImage(Bitmap image); // a picture already read (OpenImage reads it)
     void WriteOutLineFile();
-    bool ReadOutLineFile(); // false, after saying why, when the project cannot be read
-    bool ReadOutLineFile(ProjectReadResult read); // a project file already read
+    // A project file already read (OpenProject reads it); false, after saying why, when it could
+    // not be read.
+    bool ReadOutLineFile(ProjectReadResult read);
     void PrintOutLineImage(QPainter& painter, QPrinter& printer);
     void WriteOutLineBMP();
     void ExportOutLineTo(const QString& path, const ExportChoice& choice, const Paper& paper);

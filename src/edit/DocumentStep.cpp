@@ -23,12 +23,6 @@ std::size_t DocumentStep::Bytes() const {
     return bytes;
 }
 
-PixelSnapshot TakePixelSnapshot(std::span<const RichPixel> pixels, const Bitmap& outLine) {
-    PixelSnapshot snapshot;
-    TakePixelSnapshot(pixels, outLine, snapshot);
-    return snapshot;
-}
-
 void TakePixelSnapshot(std::span<const RichPixel> pixels, const Bitmap& outLine, PixelSnapshot& snapshot) {
     snapshot.states.resize(pixels.size());
     snapshot.black.resize(pixels.size());

@@ -46,9 +46,8 @@ struct PixelSnapshot {
     std::vector<uint8_t> black;
     std::vector<DocumentStep::Pixel> changes; // RecordChangedPixels' working list, reused
 };
-PixelSnapshot TakePixelSnapshot(std::span<const RichPixel> pixels, const Bitmap& outLine);
-// The same into a snapshot kept from before: a buffer of the same size is reused as it is, with
-// no new pages to fault in.
+// Taken into a snapshot kept from before: a buffer of the same size is reused as it is, with no
+// new pages to fault in.
 void TakePixelSnapshot(std::span<const RichPixel> pixels, const Bitmap& outLine, PixelSnapshot& into);
 
 // The pixels whose state or colour differs from the snapshot, into step.pixels, which gets

@@ -39,7 +39,7 @@ void TApplicationFrame::FileOpenImageExecute(QObject*) {
 
 void TApplicationFrame::OpenImage(const QString& path) {
     // Decoded first, on a worker: the open document stays on screen meanwhile, and a picture
-    // that cannot be read changes nothing.
+    // that cannot be read changes nothing (the error reaches the user through the error box).
     std::optional<Bitmap> decoded;
     RunInBackground(tr("Opening %1").arg(QFileInfo(path).fileName()), [&](Progress& progress) {
         decoded = ReadColorImage(path.toStdString(), &progress);
@@ -50,12 +50,6 @@ void TApplicationFrame::OpenImage(const QString& path) {
         return true;
     });
     RememberRecent(path);
-}
-
-void TApplicationFrame::LoadColorImage() {
-    // Read first: a file that cannot be read leaves the open document as it was (the error
-    // reaches the user through the application's error box).
-    LoadColorImage(ReadColorImage(imageFileName.toStdString()));
 }
 
 void TApplicationFrame::LoadColorImage(Bitmap image) {
@@ -227,10 +221,6 @@ void TApplicationFrame::WriteOutLineFile() {
         ShowFailure(tr("Failure writing Dravolin! file"));
         break;
     }
-}
-
-bool TApplicationFrame::ReadOutLineFile() {
-    return ReadOutLineFile(ReadProjectFile(outLineFileName.toStdString()));
 }
 
 bool TApplicationFrame::ReadOutLineFile(ProjectReadResult read) {

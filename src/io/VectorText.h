@@ -10,9 +10,12 @@
 
 namespace dravolin {
 
-// Appends `value` with at most `decimals` decimals and no trailing zeros ("12.5", "3", "-0.25").
+// Appends `value` with at most `decimals` (0 to 5) decimals and no trailing zeros ("12.5", "3",
+// "-0.25").
 inline void AppendNumber(std::string& text, double value, int decimals = 2) {
-    const double unit = std::pow(10.0, decimals);
+    // Called for every coordinate of a drawing: no pow() each time.
+    constexpr double kUnits[] = {1, 10, 100, 1000, 10000, 100000};
+    const double unit = kUnits[decimals];
     value = std::round(value * unit) / unit;
     if (value == 0) {
         value = 0; // no "-0"

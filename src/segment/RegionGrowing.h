@@ -2,7 +2,6 @@
 
 #include "segment/RichPixel.h"
 #include "segment/ThreadPool.h"
-#include "segment/ThreadPool.h"
 
 #include <cstdint>
 #include <span>
