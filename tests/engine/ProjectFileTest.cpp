@@ -35,7 +35,7 @@ std::vector<uint8_t> ProjectBytes(int32_t version, int32_t width, int32_t height
     PutWord(bytes, width);
     PutWord(bytes, height);
     for (std::size_t i = 0; i < recordBytes; ++i) {
-        bytes.push_back(static_cast<uint8_t>(i % 8 == 4 ? esAuto : i));
+        bytes.push_back(static_cast<uint8_t>(i % 8 == 4 ? std::size_t{esAuto} : i));
     }
     PutWord(bytes, sensitivity);
     return bytes;
