@@ -1,10 +1,12 @@
 #include "segment/RegionGrowing.h"
 
 #include "segment/NeighbourDistances.h"
+#include "segment/VectorClones.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -41,78 +43,92 @@ class PixelForest {
         return root;
     }
 
-    void SetParent(int32_t i, int32_t parent) { pixels_[i].group = parent; }
 
   private:
     RichPixel* pixels_;
 };
 
-// Which upper neighbours a pixel must still join, from what is known without any root search:
-// its own similar neighbours (bits 0–3, SimilarNeighbour), whether its left neighbour is similar
-// to the upper-left and to the upper one (bits 4, 5), and whether the upper neighbour is similar
-// to the upper-left one and the upper-right one to the upper one (bits 6, 7). A neighbour already
-// in the pixel's tree through an edge scanned before needs no join; in smooth regions that is
-// nearly every neighbour, so most pixels need no root search at all.
-constexpr std::array<uint8_t, 256> MakeJoinTable() {
-    std::array<uint8_t, 256> table{};
-    for (int key = 0; key < 256; ++key) {
-        const bool left = key & kLeft;
-        bool upLeftJoined = left && (key & 16);
-        bool upJoined = left && (key & 32);
-        uint8_t joins = 0;
-        if ((key & kUpLeft) && !upLeftJoined) {
-            joins |= kUpLeft;
-            upLeftJoined = true;
-        }
-        upJoined = upJoined || (upLeftJoined && (key & 64));
-        if ((key & kUp) && !upJoined) {
-            joins |= kUp;
-            upJoined = true;
-        }
-        if ((key & kUpRight) && !(upJoined && (key & 128))) {
-            joins |= kUpRight;
-        }
-        table[key] = joins;
+// The upper neighbours pixel x must still join (bits 0–2: up-left, up, up-right), from what is
+// known without any root search: its own similar neighbours, whether its left neighbour is
+// similar to the upper-left and to the upper one, and whether the upper neighbour is similar to
+// the upper-left one and the upper-right one to the upper one. A neighbour already in the pixel's
+// tree through an edge scanned before needs no join; in smooth regions that is nearly every
+// neighbour. Bit logic rather than a table, so the row runs as one vector loop.
+DRAVOLIN_VECTOR_CLONES
+void MarkJoins(const uint8_t* flags, const uint8_t* above, int32_t width, uint8_t* joins) {
+    for (int32_t x = 0; x < width; ++x) {
+        const uint8_t f = flags[x];
+        const uint8_t left = f & 1, upLeft = (f >> 1) & 1, up = (f >> 2) & 1, upRight = (f >> 3) & 1;
+        const uint8_t leftToUpLeft = (flags[x - 1] >> 2) & 1, leftToUp = (flags[x - 1] >> 3) & 1;
+        const uint8_t upToUpLeft = above[x] & 1, upRightToUp = above[x + 1] & 1;
+        const uint8_t upLeftJoined = left & leftToUpLeft;
+        const uint8_t upJoined = (left & leftToUp) | ((upLeftJoined | upLeft) & upToUpLeft);
+        const uint8_t upRightJoined = (upJoined | up) & upRightToUp;
+        joins[x] = static_cast<uint8_t>((upLeft & ~upLeftJoined & 1) | (up & ~upJoined & 1) << 1 |
+                                        (upRight & ~upRightJoined & 1) << 2);
     }
-    return table;
 }
 
-constexpr std::array<uint8_t, 256> kJoinTable = MakeJoinTable();
+// A row's scratch space, reused from row to row.
+struct RowJoins {
+    std::vector<uint8_t> joins;       // per pixel, from MarkJoins
+    std::vector<int32_t> pixel;       // the pixels with joins: x × 8 + their join bits
+    std::vector<int32_t> head;        // and the head of their run
+
+    explicit RowJoins(int32_t width) : joins(width), pixel(width), head(width) {}
+};
 
 // Joins every pixel of row y with its similar earlier neighbours. `flags` and `above` are the
 // SimilarNeighbour bits of this row and the row above, each with a zero entry before column 0
 // and after the last column.
-void LinkRow(PixelForest& forest, int32_t y, int32_t width, const uint8_t* flags,
-             const uint8_t* above) {
-    int32_t leftRoot = kNoGroup; // the left neighbour's root; nothing has moved it since
+//
+// A run of pixels each similar to its left neighbour is one tree: every pixel of it points at the
+// run's first pixel, its head, which stays a root until the run joins an upper group. The pixels
+// that must join an upper neighbour are listed first and joined afterwards, so the scan over the
+// row has no branch that depends on the picture: in noisy pictures such branches cannot be
+// predicted and cost more than the work they guard.
+void LinkRow(RichPixel* pixels, int32_t y, int32_t width, const uint8_t* flags,
+             const uint8_t* above, RowJoins& scratch) {
+    const int32_t rowStart = y * width;
+    RichPixel* row = pixels + rowStart;
+    MarkJoins(flags, above, width, scratch.joins.data());
+    int32_t listed = 0;
+    int32_t head = rowStart;
     for (int32_t x = 0; x < width; ++x) {
-        const int32_t i = y * width + x;
-        const uint8_t f = flags[x];
-        const uint8_t key = static_cast<uint8_t>(f | ((flags[x - 1] >> 2) & 3) << 4 |
-                                                 (above[x] & kLeft) << 6 | (above[x + 1] & kLeft) << 7);
-        int32_t root = (f & kLeft) ? leftRoot : i;
-        // Only earlier pixels are ever searched, so this pixel's parent is written once, last.
-        if (const uint8_t joins = kJoinTable[key]; joins != 0) {
-            const int32_t up = i - width;
-            if (joins & kUpLeft) {
-                root = forest.Join(root, up - 1);
+        const int32_t sameRun = -static_cast<int32_t>(flags[x] & kLeft); // all ones or zero
+        head = (head & sameRun) | ((rowStart + x) & ~sameRun);
+        row[x].group = head;
+        const uint8_t joins = scratch.joins[x];
+        scratch.pixel[listed] = x << 3 | joins;
+        scratch.head[listed] = head;
+        listed += joins != 0;
+    }
+    // A run's listed pixels follow one another, and only the run itself moves its root meanwhile.
+    int32_t runHead = kNoGroup, root = kNoGroup;
+    for (int32_t k = 0; k < listed; ++k) {
+        root = scratch.head[k] == runHead ? root : scratch.head[k];
+        runHead = scratch.head[k];
+        const int32_t upLeft = rowStart - width + (scratch.pixel[k] >> 3) - 1;
+        for (uint32_t joins = scratch.pixel[k] & 7; joins != 0; joins &= joins - 1) {
+            // Upper pixels point at their head or root, their head at its root: two steps
+            // mostly reach the root, and rarely does a later join make the path longer.
+            const int32_t neighbour = upLeft + std::countr_zero(joins);
+            int32_t other = pixels[pixels[neighbour].group].group;
+            while (pixels[other].group != other) {
+                other = pixels[other].group;
             }
-            if (joins & kUp) {
-                root = forest.Join(root, up);
-            }
-            if (joins & kUpRight) {
-                root = forest.Join(root, up + 1);
-            }
+            // Neighbour's root and this run's are both earlier pixels' or the head: the
+            // later one joins under the earlier one (itself, when they are the same).
+            pixels[std::max(root, other)].group = std::min(root, other);
+            root = std::min(root, other);
         }
-        forest.SetParent(i, root);
-        leftRoot = root;
     }
 }
 
 // Rows [first, last) on their own: the first row's upper neighbours belong to another strip.
 void LinkStrip(std::span<RichPixel> pixels, int32_t width, int32_t first, int32_t last,
                int32_t joinThreshold) {
-    PixelForest forest(pixels.data());
+    RowJoins scratch(width);
     ColourPlanes row(width), rowAbove(width);
     // One zero entry on each side, so the neighbours of the first and last column need no test.
     std::vector<uint8_t> flags(width + 2, 0), flagsAbove(width + 2, 0);
@@ -122,7 +138,7 @@ void LinkStrip(std::span<RichPixel> pixels, int32_t width, int32_t first, int32_
         row.Load(pixels.data() + static_cast<std::size_t>(y) * width, width);
         MarkSimilarNeighbours(row, y > first ? &rowAbove : nullptr, width, joinThreshold,
                               flags.data() + 1);
-        LinkRow(forest, y, width, flags.data() + 1, flagsAbove.data() + 1);
+        LinkRow(pixels.data(), y, width, flags.data() + 1, flagsAbove.data() + 1, scratch);
     }
 }
 
@@ -156,7 +172,11 @@ int32_t NumberGroups(std::span<RichPixel> pixels) {
     int32_t groupCount = 0;
     for (int32_t i = 0; i < static_cast<int32_t>(pixels.size()); ++i) {
         const int32_t parent = pixels[i].group;
-        pixels[i].group = parent == i ? groupCount++ : pixels[parent].group;
+        // Without a branch: whether a pixel starts a group is what noisy pictures make random.
+        const int32_t isRoot = parent == i;
+        const int32_t rootMask = -isRoot;
+        pixels[i].group = (groupCount & rootMask) | (pixels[parent].group & ~rootMask);
+        groupCount += isRoot;
     }
     return groupCount;
 }
