@@ -88,20 +88,12 @@ void DrawOutLine(std::span<const RichPixel> pixels, Bitmap& outLine, ThreadPool*
     if (width < 3 || height < 3) {
         return;
     }
-    const int32_t inner = height - 2;
-    const int32_t strips = pool != nullptr ? std::min(pool->Threads(), inner) : 1;
-    if (strips <= 1) {
+    const RowStrips strips(1, height - 1, pool);
+    if (strips.Count() <= 1) {
         DrawRows(pixels, outLine, 1, height - 1);
         return;
     }
-    const int32_t rowsPerStrip = (inner + strips - 1) / strips;
-    pool->Run(strips, [&](int strip) {
-        const int32_t first = 1 + strip * rowsPerStrip;
-        const int32_t last = std::min(height - 1, first + rowsPerStrip);
-        if (first < last) {
-            DrawRows(pixels, outLine, first, last);
-        }
-    });
+    pool->Run(strips.Count(), [&](int strip) { DrawRows(pixels, outLine, strips.First(strip), strips.End(strip)); });
 }
 
 } // namespace dravolin

@@ -4,16 +4,23 @@
 #include "segment/VectorClones.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
 namespace dravolin {
 
 namespace {
+
+// `whenTrue` or `whenFalse` without a branch: for the choices noisy pictures make at random,
+// where a mispredicted branch costs more than computing both.
+inline int32_t Choose(bool condition, int32_t whenTrue, int32_t whenFalse) {
+    const int32_t mask = -static_cast<int32_t>(condition);
+    return (whenTrue & mask) | (whenFalse & ~mask);
+}
 
 // During the scan each record's group field holds its parent in a forest whose roots are the
 // smallest pixel index of their tree; a parent always comes before its child.
@@ -30,19 +37,7 @@ class PixelForest {
         return i;
     }
 
-    // Joins the tree of `neighbour` with the tree whose root is `root`; gives the joint root.
-    int32_t Join(int32_t root, int32_t neighbour) {
-        const int32_t other = Root(neighbour);
-        if (other < root) {
-            pixels_[root].group = other;
-            return other;
-        }
-        if (other > root) {
-            pixels_[other].group = root;
-        }
-        return root;
-    }
-
+    void SetParent(int32_t i, int32_t parent) { pixels_[i].group = parent; }
 
   private:
     RichPixel* pixels_;
@@ -87,16 +82,19 @@ struct RowJoins {
 // that must join an upper neighbour are listed first and joined afterwards, so the scan over the
 // row has no branch that depends on the picture: in noisy pictures such branches cannot be
 // predicted and cost more than the work they guard.
-void LinkRow(RichPixel* pixels, int32_t y, int32_t width, const uint8_t* flags,
-             const uint8_t* above, RowJoins& scratch) {
+//
+// Gives how many roots the row adds: one per run, less one per join of two trees.
+int32_t LinkRow(RichPixel* pixels, int32_t y, int32_t width, const uint8_t* flags,
+                const uint8_t* above, RowJoins& scratch) {
     const int32_t rowStart = y * width;
     RichPixel* row = pixels + rowStart;
     MarkJoins(flags, above, width, scratch.joins.data());
     int32_t listed = 0;
+    int32_t runs = 0;
     int32_t head = rowStart;
     for (int32_t x = 0; x < width; ++x) {
-        const int32_t sameRun = -static_cast<int32_t>(flags[x] & kLeft); // all ones or zero
-        head = (head & sameRun) | ((rowStart + x) & ~sameRun);
+        runs += (flags[x] & kLeft) == 0;
+        head = Choose(flags[x] & kLeft, head, rowStart + x);
         row[x].group = head;
         const uint8_t joins = scratch.joins[x];
         scratch.pixel[listed] = x << 3 | joins;
@@ -104,9 +102,9 @@ void LinkRow(RichPixel* pixels, int32_t y, int32_t width, const uint8_t* flags,
         listed += joins != 0;
     }
     // A run's listed pixels follow one another, and only the run itself moves its root meanwhile.
-    int32_t runHead = kNoGroup, root = kNoGroup;
+    int32_t runHead = kNoGroup, root = kNoGroup, merges = 0;
     for (int32_t k = 0; k < listed; ++k) {
-        root = scratch.head[k] == runHead ? root : scratch.head[k];
+        root = Choose(scratch.head[k] == runHead, root, scratch.head[k]);
         runHead = scratch.head[k];
         const int32_t upLeft = rowStart - width + (scratch.pixel[k] >> 3) - 1;
         for (uint32_t joins = scratch.pixel[k] & 7; joins != 0; joins &= joins - 1) {
@@ -120,14 +118,18 @@ void LinkRow(RichPixel* pixels, int32_t y, int32_t width, const uint8_t* flags,
             // Neighbour's root and this run's are both earlier pixels' or the head: the
             // later one joins under the earlier one (itself, when they are the same).
             pixels[std::max(root, other)].group = std::min(root, other);
+            merges += root != other;
             root = std::min(root, other);
         }
     }
+    return runs - merges;
 }
 
 // Rows [first, last) on their own: the first row's upper neighbours belong to another strip.
-void LinkStrip(std::span<RichPixel> pixels, int32_t width, int32_t first, int32_t last,
-               int32_t joinThreshold) {
+// Gives the number of roots, the strip's groups so far.
+int32_t LinkStrip(std::span<RichPixel> pixels, int32_t width, int32_t first, int32_t last,
+                  int32_t joinThreshold) {
+    int32_t roots = 0;
     RowJoins scratch(width);
     ColourPlanes row(width), rowAbove(width);
     // One zero entry on each side, so the neighbours of the first and last column need no test.
@@ -138,14 +140,17 @@ void LinkStrip(std::span<RichPixel> pixels, int32_t width, int32_t first, int32_
         row.Load(pixels.data() + static_cast<std::size_t>(y) * width, width);
         MarkSimilarNeighbours(row, y > first ? &rowAbove : nullptr, width, joinThreshold,
                               flags.data() + 1);
-        LinkRow(pixels.data(), y, width, flags.data() + 1, flagsAbove.data() + 1, scratch);
+        roots += LinkRow(pixels.data(), y, width, flags.data() + 1, flagsAbove.data() + 1, scratch);
     }
+    return roots;
 }
 
-// Joins row y, the first of a strip, with the last row of the strip above.
-void LinkAcrossBorder(std::span<RichPixel> pixels, int32_t width, int32_t y,
-                      int32_t joinThreshold) {
+// Joins the first row of strip `strip` with the last row of the strip above; a root that joins an
+// earlier one is no longer counted in its strip's `roots`.
+void LinkAcrossBorder(std::span<RichPixel> pixels, int32_t width, const RowStrips& strips,
+                      int32_t strip, int32_t joinThreshold, std::vector<int32_t>& roots) {
     PixelForest forest(pixels.data());
+    const int32_t y = strips.First(strip);
     ColourPlanes row(width), rowAbove(width);
     std::vector<uint8_t> flags(width, 0);
     row.Load(pixels.data() + static_cast<std::size_t>(y) * width, width);
@@ -159,134 +164,132 @@ void LinkAcrossBorder(std::span<RichPixel> pixels, int32_t width, int32_t y,
         int32_t root = forest.Root(i);
         for (const auto& [bit, neighbour] : {std::pair{kUpLeft, i - width - 1}, std::pair{kUp, i - width},
                                             std::pair{kUpRight, i - width + 1}}) {
-            if (flags[x] & bit) {
-                root = forest.Join(root, neighbour);
-            }
-        }
-    }
-}
-
-// Every earlier pixel already holds its group number, and a parent is an earlier pixel of the
-// same tree, so a pixel takes its parent's number; a root starts the next group.
-int32_t NumberGroups(std::span<RichPixel> pixels) {
-    int32_t groupCount = 0;
-    for (int32_t i = 0; i < static_cast<int32_t>(pixels.size()); ++i) {
-        const int32_t parent = pixels[i].group;
-        // Without a branch: whether a pixel starts a group is what noisy pictures make random.
-        const int32_t isRoot = parent == i;
-        const int32_t rootMask = -isRoot;
-        pixels[i].group = (groupCount & rootMask) | (pixels[parent].group & ~rootMask);
-        groupCount += isRoot;
-    }
-    return groupCount;
-}
-
-// The group field of record i, shared between threads while the numbers are made.
-std::atomic_ref<int32_t> GroupOf(std::span<RichPixel> pixels, int32_t i) {
-    // The group is the record's first field and records are 8-byte aligned.
-    return std::atomic_ref<int32_t>(*reinterpret_cast<int32_t*>(&pixels[static_cast<std::size_t>(i)]));
-}
-
-// A root's number while strips are still being numbered: its rank in its strip, below −1.
-constexpr int32_t EncodeRank(int32_t rank) { return -rank - 2; }
-constexpr int32_t DecodeRank(int32_t value) { return -value - 2; }
-
-// The same numbers as NumberGroups, strip by strip on the pool: a group's number is the rank of
-// its root (first pixel) in pixel order, so each strip counts its roots and the counts before it
-// give its first number.
-int32_t NumberGroupsInStrips(std::span<RichPixel> pixels, int32_t width, int32_t rowsPerStrip,
-                             int32_t strips, ThreadPool& pool) {
-    const auto range = [&](int strip) {
-        const int64_t first = int64_t{strip} * rowsPerStrip * width;
-        const int64_t last = std::min<int64_t>(first + int64_t{rowsPerStrip} * width,
-                                               static_cast<int64_t>(pixels.size()));
-        return std::pair{static_cast<int32_t>(first), static_cast<int32_t>(last)};
-    };
-    // 1: every pixel points straight at its root; roots take their rank in the strip. A pointer
-    // read halfway still leads to the same root: each value written is an ancestor.
-    std::vector<int32_t> roots(static_cast<std::size_t>(strips), 0);
-    pool.Run(strips, [&](int strip) {
-        const auto [first, last] = range(strip);
-        int32_t rank = 0;
-        // Neighbours mostly share a parent: its root, once found, is found again without a read.
-        int32_t lastParent = kNoGroup, lastRoot = kNoGroup;
-        for (int32_t i = first; i < last; ++i) {
-            const int32_t parent = GroupOf(pixels, i).load(std::memory_order_relaxed);
-            if (parent == i) {
-                GroupOf(pixels, i).store(EncodeRank(rank++), std::memory_order_relaxed);
+            if ((flags[x] & bit) == 0) {
                 continue;
             }
-            if (parent != lastParent) {
-                // Up to a root: it holds itself, or, once its strip has passed it, its rank.
-                int32_t node = parent;
-                for (int32_t next = GroupOf(pixels, node).load(std::memory_order_relaxed);
-                     next >= 0 && next != node; next = GroupOf(pixels, node).load(std::memory_order_relaxed)) {
-                    node = next;
-                }
-                lastParent = parent;
-                lastRoot = node;
+            const int32_t other = forest.Root(neighbour);
+            if (other != root) {
+                const int32_t later = std::max(root, other);
+                forest.SetParent(later, std::min(root, other));
+                --roots[static_cast<std::size_t>(later / width / strips.RowsPerStrip())];
+                root = std::min(root, other);
             }
-            GroupOf(pixels, i).store(lastRoot, std::memory_order_relaxed);
         }
-        roots[static_cast<std::size_t>(strip)] = rank;
-    });
-    std::vector<int32_t> firstNumber(static_cast<std::size_t>(strips), 0);
-    for (int32_t strip = 1; strip < strips; ++strip) {
-        firstNumber[strip] = firstNumber[strip - 1] + roots[strip - 1];
     }
-    // 2: the others take their root's number; roots keep their rank until everyone has read it.
-    const auto numberOf = [&](int32_t root) {
-        return firstNumber[static_cast<std::size_t>(root / width / rowsPerStrip)] +
-               DecodeRank(GroupOf(pixels, root).load(std::memory_order_relaxed));
-    };
-    pool.Run(strips, [&](int strip) {
-        const auto [first, last] = range(strip);
-        int32_t lastRoot = kNoGroup, lastNumber = 0;
-        for (int32_t i = first; i < last; ++i) {
-            const int32_t value = GroupOf(pixels, i).load(std::memory_order_relaxed);
-            if (value >= 0) {
-                if (value != lastRoot) {
-                    lastRoot = value;
-                    lastNumber = numberOf(value);
-                }
-                GroupOf(pixels, i).store(lastNumber, std::memory_order_relaxed);
+}
+
+// The records' group fields, shared between threads while the numbers are made.
+class SharedGroups {
+  public:
+    explicit SharedGroups(std::span<RichPixel> pixels) : pixels_(pixels.data()) {}
+
+    int32_t Load(int32_t i) const { return Field(i).load(std::memory_order_relaxed); }
+    void Store(int32_t i, int32_t value) const { Field(i).store(value, std::memory_order_relaxed); }
+
+  private:
+    std::atomic_ref<int32_t> Field(int32_t i) const {
+        // The group is the record's first field and records are 8-byte aligned.
+        return std::atomic_ref<int32_t>(*reinterpret_cast<int32_t*>(pixels_ + i));
+    }
+
+    RichPixel* pixels_;
+};
+
+// A pixel whose group began in a strip above holds, until that strip is numbered, the earlier
+// pixel that leads there, below zero.
+constexpr int32_t EncodeLead(int32_t pixel) { return -pixel - 1; }
+constexpr int32_t DecodeLead(int32_t value) { return -value - 1; }
+
+struct PixelRange {
+    int32_t first, end;
+};
+
+// Numbers pixels [first, end) from `number` on: every earlier pixel of the strip already holds its
+// number and a parent is an earlier pixel of the same tree, so a pixel takes its parent's number
+// and a root the next one. A parent in a strip above may not hold its number yet: the pixel gets
+// it as a lead. Gives the range from the first lead on (empty if none): leads pass only to later
+// pixels, and finding the last one would cost the scan a test for every pixel.
+PixelRange NumberStrip(const SharedGroups& groups, int32_t first, int32_t end, int32_t number) {
+    int32_t firstLead = end;
+    for (int32_t i = first; i < end; ++i) {
+        const int32_t parent = groups.Load(i);
+        int32_t inherited;
+        if (parent < first) [[unlikely]] {
+            inherited = EncodeLead(parent);
+            firstLead = std::min(firstLead, i);
+        } else {
+            inherited = groups.Load(parent);
+        }
+        // Without a branch: whether a pixel starts a group is what noisy pictures make random.
+        const bool isRoot = parent == i;
+        groups.Store(i, Choose(isRoot, number, inherited));
+        number += isRoot;
+    }
+    return {firstLead, end};
+}
+
+// Gives each pixel of `leads` that holds a lead the number it leads to, once every strip has been
+// numbered. A lead may reach a pixel another thread is resolving: it holds a lead still or its
+// number, and either gives the same number.
+void ResolveLeads(const SharedGroups& groups, PixelRange leads) {
+    int32_t lastLead = 0, lastNumber = 0; // a lead is never 0
+    for (int32_t i = leads.first; i < leads.end; ++i) {
+        const int32_t value = groups.Load(i);
+        if (value >= 0) {
+            continue;
+        }
+        if (value != lastLead) {
+            lastLead = value;
+            lastNumber = value;
+            while (lastNumber < 0) {
+                lastNumber = groups.Load(DecodeLead(lastNumber));
             }
         }
-    });
-    // 3: the roots themselves.
-    pool.Run(strips, [&](int strip) {
-        const auto [first, last] = range(strip);
-        for (int32_t i = first; i < last; ++i) {
-            const int32_t value = pixels[i].group;
-            if (value < 0) {
-                pixels[i].group = firstNumber[static_cast<std::size_t>(strip)] + DecodeRank(value);
-            }
+        groups.Store(i, lastNumber);
+    }
+}
+
+// Runs task(0) … task(count − 1) on the pool, or one after the other without one.
+void RunStrips(ThreadPool* pool, int32_t count, const std::function<void(int)>& task) {
+    if (pool == nullptr || count <= 1) {
+        for (int32_t strip = 0; strip < count; ++strip) {
+            task(strip);
         }
-    });
-    return firstNumber.back() + roots.back();
+    } else {
+        pool->Run(count, task);
+    }
 }
 
 } // namespace
 
 int32_t GrowRegions(std::span<RichPixel> pixels, int32_t width, int32_t height,
                     int32_t joinThreshold, ThreadPool* pool) {
-    const int32_t threads = pool != nullptr ? pool->Threads() : 1;
-    const int32_t strips = std::min(threads, height);
-    if (strips <= 1) {
-        LinkStrip(pixels, width, 0, height, joinThreshold);
-        return NumberGroups(pixels);
-    }
-    const int32_t rowsPerStrip = (height + strips - 1) / strips;
-    const int32_t used = (height + rowsPerStrip - 1) / rowsPerStrip;
+    const RowStrips strips(0, height, pool);
+    const int32_t count = strips.Count();
     // Each strip's trees stay inside it: the threads write disjoint records.
-    pool->Run(used, [&](int strip) {
-        LinkStrip(pixels, width, strip * rowsPerStrip, std::min(height, (strip + 1) * rowsPerStrip),
-                  joinThreshold);
+    std::vector<int32_t> roots(static_cast<std::size_t>(count), 0);
+    RunStrips(pool, count, [&](int strip) {
+        roots[strip] = LinkStrip(pixels, width, strips.First(strip), strips.End(strip), joinThreshold);
     });
-    for (int32_t strip = 1; strip < used; ++strip) {
-        LinkAcrossBorder(pixels, width, strip * rowsPerStrip, joinThreshold);
+    for (int32_t strip = 1; strip < count; ++strip) {
+        LinkAcrossBorder(pixels, width, strips, strip, joinThreshold, roots);
     }
-    return NumberGroupsInStrips(pixels, width, rowsPerStrip, used, *pool);
+    // A group's number is the rank of its root (first pixel): each strip's numbers start after
+    // the roots of the strips above.
+    std::vector<int32_t> firstNumber(static_cast<std::size_t>(count), 0);
+    for (int32_t strip = 1; strip < count; ++strip) {
+        firstNumber[strip] = firstNumber[strip - 1] + roots[strip - 1];
+    }
+    const SharedGroups groups(pixels);
+    std::vector<PixelRange> leads(static_cast<std::size_t>(count));
+    RunStrips(pool, count, [&](int strip) {
+        leads[strip] = NumberStrip(groups, strips.First(strip) * width, strips.End(strip) * width,
+                                   firstNumber[strip]);
+    });
+    if (count > 1) {
+        RunStrips(pool, count, [&](int strip) { ResolveLeads(groups, leads[strip]); });
+    }
+    return firstNumber.back() + roots.back();
 }
 
 } // namespace dravolin

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -45,6 +47,27 @@ class ThreadPool {
     std::size_t generation_ = 0;
     bool stopping_ = false;
     std::exception_ptr failure_;
+};
+
+// Rows [begin, end) cut into horizontal strips of equal height (the last may be shorter), as many
+// as the pool has threads and no more than there are rows: one task each.
+class RowStrips {
+  public:
+    RowStrips(int32_t begin, int32_t end, const ThreadPool* pool) : begin_(begin), end_(end) {
+        const int32_t rows = std::max(end - begin, 1);
+        const int32_t parts = std::min(pool != nullptr ? pool->Threads() : 1, rows);
+        rowsPerStrip_ = (rows + parts - 1) / parts;
+    }
+
+    int32_t Count() const { return end_ > begin_ ? (end_ - begin_ + rowsPerStrip_ - 1) / rowsPerStrip_ : 0; }
+    int32_t RowsPerStrip() const { return rowsPerStrip_; }
+    int32_t First(int32_t strip) const { return begin_ + strip * rowsPerStrip_; }
+    int32_t End(int32_t strip) const { return std::min(end_, First(strip) + rowsPerStrip_); }
+
+  private:
+    int32_t begin_;
+    int32_t end_;
+    int32_t rowsPerStrip_;
 };
 
 } // namespace dravolin
