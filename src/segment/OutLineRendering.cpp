@@ -40,6 +40,15 @@ void MarkBlack(const int32_t* groups, const uint8_t* states, const int32_t* abov
     }
 }
 
+// Clears the three bytes of pixel x when black[x] is 1, without a branch: in noisy pictures
+// whether a pixel is black is a coin toss.
+inline void PaintIfBlack(const uint8_t* black, int32_t x, uint8_t* line) {
+    const auto keep = static_cast<uint8_t>(black[x] - 1);
+    line[3 * x] &= keep;
+    line[3 * x + 1] &= keep;
+    line[3 * x + 2] &= keep;
+}
+
 void PaintBlack(const uint8_t* black, int32_t width, uint8_t* line) {
     int32_t x = 1;
     // Most of an OutLine is white: skip eight pixels at a time where none is black.
@@ -50,15 +59,11 @@ void PaintBlack(const uint8_t* black, int32_t width, uint8_t* line) {
             continue;
         }
         for (int32_t k = x; k < x + 8; ++k) {
-            if (black[k]) {
-                std::memset(line + 3 * k, 0, 3);
-            }
+            PaintIfBlack(black, k, line);
         }
     }
     for (; x + 1 < width; ++x) {
-        if (black[x]) {
-            std::memset(line + 3 * x, 0, 3);
-        }
+        PaintIfBlack(black, x, line);
     }
 }
 
