@@ -29,6 +29,10 @@ struct DocumentStep {
         bool blackBefore, blackAfter;
     };
     std::vector<Pixel> pixels;
+    // OutLine pixels whose colour alone changed, one bit each (pixel i is bit i % 64 of word
+    // i / 64), kept instead of listing them when that is smaller: a regrowth changes millions.
+    // Undo and redo both turn their colour over.
+    std::vector<uint64_t> recoloured;
     std::optional<GroupState> groupsBefore, groupsAfter; // none: the groups did not change
     int32_t sensitivityBefore = 0, sensitivityAfter = 0;
     int32_t thresholdBefore = 0, thresholdAfter = 0;
@@ -44,14 +48,16 @@ struct DocumentStep {
 struct PixelSnapshot {
     std::vector<uint8_t> states;
     std::vector<uint8_t> black;
-    std::vector<DocumentStep::Pixel> changes; // RecordChangedPixels' working list, reused
+    std::vector<DocumentStep::Pixel> changes; // RecordChangedPixels' working lists, reused
+    std::vector<uint64_t> recoloured;
 };
 // Taken into a snapshot kept from before: a buffer of the same size is reused as it is, with no
 // new pages to fault in.
 void TakePixelSnapshot(std::span<const RichPixel> pixels, const Bitmap& outLine, PixelSnapshot& into);
 
-// The pixels whose state or colour differs from the snapshot, into step.pixels, which gets
-// exactly their number: a regrowth changes millions, collected first in the snapshot's list.
+// The pixels whose state or colour differs from the snapshot, into the step: as a list, which
+// gets exactly their number, or, when many changed only their colour, as the step's bit per
+// pixel. Both are collected first in the snapshot's reused buffers.
 void RecordChangedPixels(PixelSnapshot& before, std::span<const RichPixel> pixels,
                          const Bitmap& outLine, DocumentStep& step);
 

@@ -2,10 +2,12 @@
 #include "TestImages.h"
 #include "edit/AutoCleanUp.h"
 #include "edit/Brush.h"
+#include "edit/DocumentStep.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <random>
 
 namespace dravolin {
@@ -173,6 +175,76 @@ TEST(AutoCleanUp, MatchesTheWholeSweepAlgorithmOnRandomSheets) {
         EXPECT_EQ(pixels, expectedPixels) << seed;
     }
 }
+
+// A change recorded from a snapshot, on random sheets whose widths cut the 64-pixel words anywhere:
+// undo gives back the sheet as it was and redo as it became, whether the step lists the pixels
+// (few changed) or keeps a bit a pixel for those that only changed colour (a regrowth's many).
+struct RecordedChange {
+    int32_t width, height;
+    double recolouredShare; // of the pixels, colour only
+    int32_t restated;       // pixels whose edit state changes too
+};
+
+void PrintTo(const RecordedChange& change, std::ostream* out) {
+    *out << change.width << " x " << change.height << ", " << change.recolouredShare
+         << " recoloured, " << change.restated << " restated";
+}
+
+class RecordedChanges : public ::testing::TestWithParam<RecordedChange> {};
+
+TEST_P(RecordedChanges, UndoAndRedoGiveBothSidesBack) {
+    const auto [width, height, share, restated] = GetParam();
+    std::mt19937 random(static_cast<uint32_t>(width * 31 + height));
+    std::bernoulli_distribution recolour(share);
+    Bitmap outLine(width, height);
+    std::vector<RichPixel> pixels(static_cast<std::size_t>(width) * height);
+    const auto paint = [&](int32_t i, bool black) {
+        std::memset(outLine.ScanLine(i / width) + 3 * (i % width), black ? 0 : 255, 3);
+    };
+    const auto isBlack = [&](int32_t i) { return outLine.ScanLine(i / width)[3 * (i % width)] == 0; };
+    for (int32_t i = 0; i < width * height; ++i) {
+        paint(i, random() % 3 == 0);
+        pixels[i].editState = static_cast<uint8_t>(random() % 3);
+    }
+    const Bitmap outLineBefore = outLine;
+    const std::vector<RichPixel> pixelsBefore = pixels;
+    PixelSnapshot snapshot;
+    TakePixelSnapshot(pixels, outLine, snapshot);
+
+    int32_t changed = 0;
+    for (int32_t i = 0; i < width * height; ++i) {
+        if (recolour(random)) {
+            paint(i, !isBlack(i));
+            ++changed;
+        }
+    }
+    for (int32_t k = 0; k < restated; ++k) {
+        const int32_t i = static_cast<int32_t>(random() % (width * height));
+        pixels[i].editState = static_cast<uint8_t>((pixels[i].editState + 1) % 3);
+        paint(i, true);
+    }
+    const Bitmap outLineAfter = outLine;
+    const std::vector<RichPixel> pixelsAfter = pixels;
+    DocumentStep step;
+    RecordChangedPixels(snapshot, pixels, outLine, step);
+
+    const bool asBits = changed >= width * height / 64;
+    EXPECT_EQ(step.recoloured.empty(), !asBits);
+    EXPECT_LE(step.Bytes(), sizeof step + (asBits ? width * height / 8 + 8 : 0) +
+                                step.pixels.size() * sizeof(DocumentStep::Pixel));
+    ApplyStepPixels(step, true, pixels, outLine);
+    EXPECT_EQ(outLine, outLineBefore);
+    EXPECT_EQ(pixels, pixelsBefore);
+    ApplyStepPixels(step, false, pixels, outLine);
+    EXPECT_EQ(outLine, outLineAfter);
+    EXPECT_EQ(pixels, pixelsAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, RecordedChanges,
+    ::testing::Values(RecordedChange{13, 7, 0.5, 0}, RecordedChange{64, 3, 0.5, 2},
+                      RecordedChange{67, 5, 0.3, 4}, RecordedChange{200, 150, 0.002, 0},
+                      RecordedChange{201, 149, 0.4, 30}, RecordedChange{9, 9, 0.0, 3}));
 
 } // namespace
 } // namespace dravolin
