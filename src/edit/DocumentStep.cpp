@@ -39,17 +39,23 @@ void SnapshotRow(const uint8_t* row, const RichPixel* records, int32_t width, ui
     }
 }
 
-// recoloured[x] = 1 where the row's colour differs from the snapshot's; gives whether any
-// edit state does.
+// recoloured[x] = 1 where the row's colour differs from the snapshot's.
+struct RowComparison {
+    int32_t recoloured = 0;
+    bool statesDiffer = false;
+};
+
 DRAVOLIN_VECTOR_CLONES
-bool CompareRow(const uint8_t* row, const RichPixel* records, const uint8_t* statesBefore,
-                const uint8_t* blackBefore, int32_t width, uint8_t* recoloured) {
+RowComparison CompareRow(const uint8_t* row, const RichPixel* records, const uint8_t* statesBefore,
+                         const uint8_t* blackBefore, int32_t width, uint8_t* recoloured) {
+    int32_t count = 0;
     uint8_t statesDiffer = 0;
     for (int32_t x = 0; x < width; ++x) {
         recoloured[x] = static_cast<uint8_t>((row[3 * x] == 0) ^ blackBefore[x]);
+        count += recoloured[x];
         statesDiffer |= static_cast<uint8_t>(statesBefore[x] ^ records[x].editState);
     }
-    return statesDiffer != 0;
+    return {count, statesDiffer != 0};
 }
 
 // Writes bits one after the other into 64-bit words, the first bit lowest.
@@ -111,23 +117,24 @@ void RecordChangedPixels(PixelSnapshot& before, std::span<const RichPixel> pixel
     for (int32_t y = 0; y < outLine.Height(); ++y) {
         const std::size_t first = static_cast<std::size_t>(y) * width;
         const uint8_t* row = outLine.ScanLine(y);
-        if (CompareRow(row, pixels.data() + first, before.states.data() + first,
-                       before.black.data() + first, width, rowRecoloured.data())) [[unlikely]] {
+        const RowComparison comparison = CompareRow(row, pixels.data() + first, before.states.data() + first,
+                                                    before.black.data() + first, width, rowRecoloured.data());
+        recolouredCount += static_cast<std::size_t>(comparison.recoloured);
+        if (comparison.statesDiffer) [[unlikely]] {
             // Pixels whose state changed are listed whole, not counted as recoloured.
             for (int32_t x = 0; x < width; ++x) {
                 const std::size_t i = first + x;
                 if (before.states[i] != pixels[i].editState) {
                     changes.push_back({static_cast<uint32_t>(i), before.states[i], pixels[i].editState,
                                        before.black[i] != 0, row[3 * x] == 0});
+                    recolouredCount -= rowRecoloured[x];
                     rowRecoloured[x] = 0;
                 }
             }
         }
         for (int32_t x = 0; x < width; x += 8) {
             const int count = std::min(8, width - x);
-            const uint64_t eight = PackEight(rowRecoloured.data() + x) & ((1U << count) - 1);
-            recolouredCount += static_cast<std::size_t>(std::popcount(eight));
-            bits.Append(eight, count);
+            bits.Append(PackEight(rowRecoloured.data() + x) & ((1U << count) - 1), count);
         }
     }
     bits.Finish();
