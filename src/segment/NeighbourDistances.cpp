@@ -9,9 +9,9 @@ namespace dravolin {
 namespace {
 
 struct Planes {
-    const int32_t* red;
-    const int32_t* green;
-    const int32_t* blue;
+    const uint16_t* red;
+    const uint16_t* green;
+    const uint16_t* blue;
 
     explicit Planes(const ColourPlanes& planes)
         : red(planes.red.data()), green(planes.green.data()), blue(planes.blue.data()) {}
@@ -59,7 +59,7 @@ int32_t LargestAt(Planes row, const Planes* above, int32_t x, int32_t width) {
 }
 
 DRAVOLIN_VECTOR_CLONES
-void LoadRow(const RichPixel* row, int32_t width, int32_t* red, int32_t* green, int32_t* blue) {
+void LoadRow(const RichPixel* row, int32_t width, uint16_t* red, uint16_t* green, uint16_t* blue) {
     for (int32_t x = 0; x < width; ++x) {
         red[x] = row[x].red;
         green[x] = row[x].green;
@@ -74,6 +74,31 @@ void MarkInner(Planes row, Planes above, int32_t width, int32_t threshold, uint8
                                         (Distance(row, x, above, x - 1) < threshold) << 1 |
                                         (Distance(row, x, above, x) < threshold) << 2 |
                                         (Distance(row, x, above, x + 1) < threshold) << 3);
+    }
+}
+
+// The same distance in 16 bits, held at 65535 when larger: twice the pixels a vector instruction
+// and no 32-bit multiplications. Exact for any threshold up to 65535.
+inline uint16_t AbsoluteDifference(uint16_t a, uint16_t b) { return a > b ? a - b : b - a; }
+inline uint16_t SaturatingSum(uint16_t a, uint16_t b) {
+    const auto sum = static_cast<uint16_t>(a + b);
+    return sum < a ? uint16_t{0xFFFF} : sum;
+}
+inline uint16_t Distance16(Planes a, int32_t i, Planes b, int32_t j) {
+    const uint16_t dr = AbsoluteDifference(a.red[i], b.red[j]);
+    const uint16_t dg = AbsoluteDifference(a.green[i], b.green[j]);
+    const uint16_t db = AbsoluteDifference(a.blue[i], b.blue[j]);
+    return SaturatingSum(SaturatingSum(static_cast<uint16_t>(dr * dr), static_cast<uint16_t>(dg * dg)),
+                         static_cast<uint16_t>(db * db));
+}
+
+DRAVOLIN_VECTOR_CLONES
+void MarkInner16(Planes row, Planes above, int32_t width, uint16_t threshold, uint8_t* flags) {
+    for (int32_t x = 1; x + 1 < width; ++x) {
+        flags[x] = static_cast<uint8_t>((Distance16(row, x, row, x - 1) < threshold) |
+                                        (Distance16(row, x, above, x - 1) < threshold) << 1 |
+                                        (Distance16(row, x, above, x) < threshold) << 2 |
+                                        (Distance16(row, x, above, x + 1) < threshold) << 3);
     }
 }
 
@@ -104,7 +129,11 @@ void MarkSimilarNeighbours(const ColourPlanes& row, const ColourPlanes* above, i
         return;
     }
     const Planes upper(*above);
-    MarkInner(planes, upper, width, joinThreshold, flags);
+    if (joinThreshold <= 0xFFFF) {
+        MarkInner16(planes, upper, width, static_cast<uint16_t>(joinThreshold), flags);
+    } else {
+        MarkInner(planes, upper, width, joinThreshold, flags);
+    }
     flags[0] = SimilarAt(planes, &upper, 0, width, joinThreshold);
     flags[width - 1] = SimilarAt(planes, &upper, width - 1, width, joinThreshold);
 }

@@ -9,7 +9,7 @@ namespace dravolin {
 
 // The distance tests between a pixel and its earlier neighbours (left, upper-left, upper,
 // upper-right), a whole row at a time. The colours of a row are copied once into planes of
-// 32-bit values, so the tests run as vector loops (with AVX2 where the processor has it).
+// 16-bit values, so the tests run as vector loops (with AVX2 where the processor has it).
 
 enum SimilarNeighbour : uint8_t {
     kLeft = 1,
@@ -19,7 +19,7 @@ enum SimilarNeighbour : uint8_t {
 };
 
 struct ColourPlanes {
-    std::vector<int32_t> red, green, blue;
+    std::vector<uint16_t> red, green, blue;
 
     explicit ColourPlanes(int32_t width) : red(width), green(width), blue(width) {}
     void Load(const RichPixel* row, int32_t width);

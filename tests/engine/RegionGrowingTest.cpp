@@ -11,6 +11,7 @@
 #include <memory>
 
 #include <algorithm>
+#include <array>
 #include <tuple>
 
 namespace dravolin {
@@ -61,6 +62,30 @@ TEST(RegionGrowing, ADistanceEqualToTheThresholdDoesNotJoin) {
 
     EXPECT_EQ(GrowRegions(pixels, 2, 1, distance), 2);
     EXPECT_EQ(GrowRegions(pixels, 2, 1, distance + 1), 1);
+}
+
+// The same between inner pixels and their upper neighbours, where the row tests run in 16 bits
+// while the threshold allows: distances on either side of 65535 and the largest there is.
+TEST(RegionGrowing, TheThresholdHoldsExactlyForInnerPixelsAtAnyDistance) {
+    // Every pixel of the 4 x 3 picture is colour A but one inner pixel, B; its distance from A
+    // decides whether it joins them.
+    // Blue, green, red of B: distances 65534 and 65537 (no three squares make 65535 or 65536),
+    // 65025, the largest, and a small one; each also at a small threshold and the largest tested
+    // in 16 bits.
+    const std::vector<std::array<uint8_t, 3>> others = {
+        {213, 142, 1}, {213, 142, 2}, {0, 0, 255}, {255, 255, 255}, {3, 0, 0}};
+    for (const auto& [blue, green, red] : others) {
+        std::vector<RichPixel> pixels = PixelsFromRows({"AAAA", "AABA", "AAAA"}, {{0, 0, 0}, {0, 0, 0}});
+        pixels[6].blue = blue;
+        pixels[6].green = green;
+        pixels[6].red = red;
+        const int32_t distance = ColorDistance(pixels[5], pixels[6]);
+        for (const int32_t threshold : {distance - 1, distance, distance + 1, 10, 0xFFFF}) {
+            std::vector<RichPixel> grown = pixels;
+            EXPECT_EQ(GrowRegions(grown, 4, 3, threshold), threshold > distance ? 1 : 2)
+                << "distance " << distance << ", threshold " << threshold;
+        }
+    }
 }
 
 TEST(RegionGrowing, KeepsColoursAndEditStatesAndRepeatsItself) {
