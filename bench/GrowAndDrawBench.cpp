@@ -81,8 +81,7 @@ void MeasureGrowAndDraw(benchmark::State& state, const Photo& photo) {
     int32_t groupCount = 0;
     for (auto _ : state) {
         outLine->FillWhite();
-        groupCount = GrowRegions(pixels, width, height, threshold, &pool);
-        DrawOutLine(pixels, *outLine, &pool);
+        groupCount = GrowRegions(pixels, width, height, threshold, &pool, &*outLine);
     }
     state.counters["groups"] = groupCount;
     state.counters["ns_per_pixel"] = benchmark::Counter(

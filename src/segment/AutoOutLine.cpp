@@ -1,6 +1,5 @@
 #include "segment/AutoOutLine.h"
 
-#include "segment/OutLineRendering.h"
 #include "segment/RegionGrowing.h"
 #include "segment/SpeckRemoval.h"
 
@@ -10,8 +9,7 @@ int32_t ComputeAutoOutLine(std::span<RichPixel> pixels, int32_t width, int32_t h
                            int32_t joinThreshold, BitmapSlot& outLine, int32_t smallestPiece) {
     MakeWhiteBitmap(outLine, width, height);
     ThreadPool& pool = ThreadPool::Shared();
-    const int32_t groupCount = GrowRegions(pixels, width, height, joinThreshold, &pool);
-    DrawOutLine(pixels, *outLine, &pool);
+    const int32_t groupCount = GrowRegions(pixels, width, height, joinThreshold, &pool, &*outLine);
     RemoveSpecks(pixels, *outLine, smallestPiece);
     return groupCount;
 }

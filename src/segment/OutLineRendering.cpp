@@ -11,14 +11,7 @@ namespace dravolin {
 
 namespace {
 
-// One row's groups and edit states in planes, so the border tests run as vector loops.
-struct GroupRow {
-    std::vector<int32_t> groups;
-    std::vector<uint8_t> states;
-
-    explicit GroupRow(int32_t width) : groups(width), states(width) {}
-};
-
+// A row's groups and edit states in planes, so the border tests run as vector loops.
 DRAVOLIN_VECTOR_CLONES
 void LoadGroupRow(const RichPixel* row, int32_t width, int32_t* groups, uint8_t* states) {
     for (int32_t x = 0; x < width; ++x) {
@@ -69,19 +62,9 @@ void PaintBlack(const uint8_t* black, int32_t width, uint8_t* line) {
 
 // Rows [first, last) of the inner rows.
 void DrawRows(std::span<const RichPixel> pixels, Bitmap& outLine, int32_t first, int32_t last) {
-    const int32_t width = outLine.Width();
-    GroupRow row(width), above(width);
-    std::vector<uint8_t> black(width, 0);
-    const auto load = [&](int32_t y, GroupRow& into) {
-        LoadGroupRow(pixels.data() + static_cast<std::size_t>(y) * width, width,
-                     into.groups.data(), into.states.data());
-    };
-    load(first - 1, row);
+    OutLineRows rows(pixels, outLine);
     for (int32_t y = first; y < last; ++y) {
-        std::swap(row, above);
-        load(y, row);
-        MarkBlack(row.groups.data(), row.states.data(), above.groups.data(), width, black.data());
-        PaintBlack(black.data(), width, outLine.ScanLine(y));
+        rows.Draw(y);
     }
 }
 
@@ -99,6 +82,32 @@ void DrawOutLine(std::span<const RichPixel> pixels, Bitmap& outLine, ThreadPool*
         return;
     }
     pool->Run(strips.Count(), [&](int strip) { DrawRows(pixels, outLine, strips.First(strip), strips.End(strip)); });
+}
+
+OutLineRows::OutLineRows(std::span<const RichPixel> pixels, Bitmap& outLine)
+    : pixels_(pixels), outLine_(outLine), groups_(outLine.Width()), groupsAbove_(outLine.Width()),
+      states_(outLine.Width()), black_(outLine.Width(), 0) {}
+
+void OutLineRows::Load(int32_t y, std::vector<int32_t>& groups) {
+    const int32_t width = outLine_.Width();
+    LoadGroupRow(pixels_.data() + static_cast<std::size_t>(y) * width, width, groups.data(),
+                 states_.data());
+}
+
+void OutLineRows::Draw(int32_t y) {
+    const int32_t width = outLine_.Width();
+    if (y < 1 || y + 1 >= outLine_.Height() || width < 3) {
+        return;
+    }
+    if (loaded_ == y - 1) {
+        std::swap(groups_, groupsAbove_);
+    } else {
+        Load(y - 1, groupsAbove_);
+    }
+    Load(y, groups_);
+    loaded_ = y;
+    MarkBlack(groups_.data(), states_.data(), groupsAbove_.data(), width, black_.data());
+    PaintBlack(black_.data(), width, outLine_.ScanLine(y));
 }
 
 } // namespace dravolin

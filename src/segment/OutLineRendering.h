@@ -4,7 +4,9 @@
 #include "segment/RichPixel.h"
 #include "segment/ThreadPool.h"
 
+#include <cstdint>
 #include <span>
+#include <vector>
 
 namespace dravolin {
 
@@ -14,5 +16,24 @@ namespace dravolin {
 // clears the OutLine first. `outLine` and `pixels` share the image's width and height. With a
 // pool the rows are drawn in strips, one a thread; each row depends only on the records.
 void DrawOutLine(std::span<const RichPixel> pixels, Bitmap& outLine, ThreadPool* pool = nullptr);
+
+// The same one row at a time, with the scratch rows kept between calls: rows drawn in order read
+// each row of records once.
+class OutLineRows {
+  public:
+    OutLineRows(std::span<const RichPixel> pixels, Bitmap& outLine);
+
+    // Paints row y if it is an inner row; rows y − 1 and y must hold their groups.
+    void Draw(int32_t y);
+
+  private:
+    void Load(int32_t y, std::vector<int32_t>& groups);
+
+    std::span<const RichPixel> pixels_;
+    Bitmap& outLine_;
+    std::vector<int32_t> groups_, groupsAbove_;
+    std::vector<uint8_t> states_, black_;
+    int32_t loaded_ = -1; // the row in groups_ and states_
+};
 
 } // namespace dravolin

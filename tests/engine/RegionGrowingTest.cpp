@@ -2,6 +2,7 @@
 #include "TestImages.h"
 #include "ThreadPools.h"
 #include "segment/JoinThreshold.h"
+#include "segment/OutLineRendering.h"
 #include "segment/PixGroupTable.h"
 #include "segment/RegionGrowing.h"
 
@@ -126,6 +127,37 @@ TEST(RegionGrowingInStrips, JoinsGroupsAcrossEveryStripBorder) {
         EXPECT_EQ(GrowRegions(grown, width, height, 40, &PoolOf(threads)), expectedCount) << threads;
         EXPECT_EQ(GroupsOf(grown), GroupsOf(expected)) << threads;
         EXPECT_EQ(grown[1].group, grown[(height - 1) * width + 1].group); // the column is one group
+    }
+}
+
+TEST(RegionGrowingInStrips, DrawsTheOutLineAsDrawingAfterwardsWould) {
+    // Rows drawn while they are numbered, and the rows that wait for the strips above (groups
+    // that run through every strip, hand edits), on any number of threads.
+    for (const Texture texture : {Texture::Noise, Texture::Gradient, Texture::FewColours, Texture::PhotoLike}) {
+        for (const auto& [width, height, seed] : {std::tuple{37, 23, 7u}, std::tuple{5, 40, 7u}, std::tuple{64, 3, 7u},
+                                                  std::tuple{40, 40, 1u}, std::tuple{40, 40, 2u}, std::tuple{40, 40, 3u}}) {
+            std::vector<RichPixel> pixels = MakePixels(texture, width, height, seed);
+            for (std::size_t i = 0; i < pixels.size(); i += 5) {
+                pixels[i].editState = i % 3 == 0 ? esDrawn : esErased;
+            }
+            for (const int32_t sensitivity : {30, 70, 95}) {
+                const int32_t threshold = ComputeJoinThreshold(sensitivity, kLargestColorDistance);
+                std::vector<RichPixel> expected = pixels;
+                const int32_t expectedCount = GrowRegions(expected, width, height, threshold);
+                Bitmap expectedOutLine(width, height);
+                DrawOutLine(expected, expectedOutLine);
+                for (const int threads : {0, 1, 2, 3, 7}) {
+                    std::vector<RichPixel> grown = pixels;
+                    Bitmap outLine(width, height);
+                    EXPECT_EQ(GrowRegions(grown, width, height, threshold,
+                                          threads == 0 ? nullptr : &PoolOf(threads), &outLine),
+                              expectedCount);
+                    EXPECT_EQ(grown, expected) << threads << " threads";
+                    EXPECT_EQ(outLine, expectedOutLine)
+                        << threads << " threads, sensitivity " << sensitivity << ", " << width << " x " << height;
+                }
+            }
+        }
     }
 }
 
