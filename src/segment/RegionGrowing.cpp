@@ -206,31 +206,25 @@ struct PixelRange {
     int32_t first, end;
 };
 
-// How far a strip got numbered in one go.
-struct NumberedStrip {
-    PixelRange leads;      // from the first pixel that holds a lead on (empty if none)
-    int32_t drawnEnd = 0;  // rows after the strip's first one up to here are drawn already
-};
-
 // Numbers the pixels of rows [firstRow, endRow) from `number` on: every earlier pixel of the strip
 // already holds its number and a parent is an earlier pixel of the same tree, so a pixel takes its
 // parent's number and a root the next one. A parent in a strip above may not hold its number yet:
-// the pixel gets it as a lead. Leads pass only to later pixels, and finding the last one would
-// cost the scan a test for every pixel, so the range runs to the strip's end.
+// the pixel gets it as a lead. Gives the range from the first lead on (empty if none): leads pass
+// only to later pixels, and finding the last one would cost the scan a test for every pixel.
 //
-// With an OutLine, each row is drawn while its records are fresh in the cache, as long as no lead
-// has come up (a lead is not yet a number to compare) and the row above is the strip's own.
-NumberedStrip NumberStrip(const SharedGroups& groups, int32_t width, int32_t firstRow,
-                          int32_t endRow, int32_t number, OutLineRows* outLine) {
+// A strip that is the whole picture has no leads: with an OutLine, each row is drawn right after
+// its numbers are made, while its records are still in the cache.
+PixelRange NumberStrip(const SharedGroups& groups, int32_t width, int32_t firstRow, int32_t endRow,
+                       int32_t number, OutLineRows* outLine) {
     const int32_t first = firstRow * width, end = endRow * width;
-    NumberedStrip numbered{{end, end}, firstRow + 1};
+    int32_t firstLead = end;
     for (int32_t y = firstRow; y < endRow; ++y) {
         for (int32_t i = y * width; i < (y + 1) * width; ++i) {
             const int32_t parent = groups.Load(i);
             int32_t inherited;
             if (parent < first) [[unlikely]] {
                 inherited = EncodeLead(parent);
-                numbered.leads.first = std::min(numbered.leads.first, i);
+                firstLead = std::min(firstLead, i);
             } else {
                 inherited = groups.Load(parent);
             }
@@ -239,12 +233,11 @@ NumberedStrip NumberStrip(const SharedGroups& groups, int32_t width, int32_t fir
             groups.Store(i, Choose(isRoot, number, inherited));
             number += isRoot;
         }
-        if (outLine != nullptr && y > firstRow && numbered.leads.first == end) {
+        if (outLine != nullptr) {
             outLine->Draw(y);
-            numbered.drawnEnd = y + 1;
         }
     }
-    return numbered;
+    return {firstLead, end};
 }
 
 // Gives each pixel of `leads` that holds a lead the number it leads to, once every strip has been
@@ -300,26 +293,22 @@ int32_t GrowRegions(std::span<RichPixel> pixels, int32_t width, int32_t height,
         firstNumber[strip] = firstNumber[strip - 1] + roots[strip - 1];
     }
     const SharedGroups groups(pixels);
-    std::vector<NumberedStrip> numbered(static_cast<std::size_t>(count));
-    RunStrips(pool, count, [&](int strip) {
+    if (count == 1) {
         std::optional<OutLineRows> rows;
         if (outLine != nullptr) {
             rows.emplace(pixels, *outLine);
         }
-        numbered[strip] = NumberStrip(groups, width, strips.First(strip), strips.End(strip),
-                                      firstNumber[strip], rows ? &*rows : nullptr);
-    });
-    if (count > 1) {
-        RunStrips(pool, count, [&](int strip) { ResolveLeads(groups, numbered[strip].leads); });
+        NumberStrip(groups, width, 0, height, 0, rows ? &*rows : nullptr);
+        return roots[0];
     }
-    if (outLine != nullptr) { // the rows that had to wait for the numbers above them
-        RunStrips(pool, count, [&](int strip) {
-            OutLineRows rows(pixels, *outLine);
-            rows.Draw(strips.First(strip));
-            for (int32_t y = numbered[strip].drawnEnd; y < strips.End(strip); ++y) {
-                rows.Draw(y);
-            }
-        });
+    std::vector<PixelRange> leads(static_cast<std::size_t>(count));
+    pool->Run(count, [&](int strip) {
+        leads[strip] = NumberStrip(groups, width, strips.First(strip), strips.End(strip),
+                                   firstNumber[strip], nullptr);
+    });
+    pool->Run(count, [&](int strip) { ResolveLeads(groups, leads[strip]); });
+    if (outLine != nullptr) {
+        DrawOutLine(pixels, *outLine, pool);
     }
     return firstNumber.back() + roots.back();
 }
