@@ -5,12 +5,16 @@
 
 #include "FrameTestSupport.h"
 #include "io/ProjectFile.h"
+#include "segment/ThreadPool.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <new>
@@ -24,15 +28,37 @@ constexpr std::size_t kCountedSize = 1024;
 std::atomic<bool> armed{false};
 std::atomic<long> allocationsBeforeFailure{0};
 std::atomic<bool> failed{false};
-// Only the window's thread: Qt's helper threads (a file dialog's folder reader) are not the
-// command's work.
+// Only the window's thread and the shared pool's, which draw the OutLine in strips whichever
+// takes a strip: Qt's helper threads (a file dialog's folder reader) are not the command's work.
 const std::thread::id kWindowThread = std::this_thread::get_id();
+std::array<std::atomic<std::thread::id>, 64> poolThreads{};
+
+bool CommandThread() {
+    const std::thread::id self = std::this_thread::get_id();
+    return self == kWindowThread ||
+           std::any_of(poolThreads.begin(), poolThreads.end(), [&](const auto& id) { return id.load() == self; });
+}
+
+// Gives every thread of the shared pool one task that waits until all have one: each thread
+// then says who it is.
+void RecordPoolThreads() {
+    dravolin::ThreadPool& pool = dravolin::ThreadPool::Shared();
+    const int threads = std::min<int>(pool.Threads(), static_cast<int>(poolThreads.size()));
+    std::atomic<int> started{0};
+    pool.Run(threads, [&](int task) {
+        poolThreads[static_cast<std::size_t>(task)] = std::this_thread::get_id();
+        ++started;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (started < threads && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::yield();
+        }
+    });
+}
 
 } // namespace
 
 void* operator new(std::size_t size) {
-    if (armed && size >= kCountedSize && std::this_thread::get_id() == kWindowThread &&
-        allocationsBeforeFailure-- == 0) {
+    if (armed && size >= kCountedSize && CommandThread() && allocationsBeforeFailure-- == 0) {
         failed = true;
         throw std::bad_alloc();
     }
@@ -180,6 +206,7 @@ class OutOfMemoryTest : public QObject {
 
 int main(int argc, char* argv[]) {
     dravolin::DravolinApplication application(argc, argv);
+    RecordPoolThreads();
     dravolin::OutOfMemoryTest test;
     return QTest::qExec(&test, argc, argv);
 }
