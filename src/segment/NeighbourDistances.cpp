@@ -67,14 +67,20 @@ void LoadRow(const RichPixel* row, int32_t width, uint16_t* red, uint16_t* green
     }
 }
 
+// flags[x] for the inner pixels of the row, `similar` telling one pair of pixels.
+template <typename Similar>
+inline void MarkInnerWith(Planes row, Planes above, int32_t width, uint8_t* flags, Similar similar) {
+    for (int32_t x = 1; x + 1 < width; ++x) {
+        flags[x] = static_cast<uint8_t>(similar(row, x, row, x - 1) | similar(row, x, above, x - 1) << 1 |
+                                        similar(row, x, above, x) << 2 | similar(row, x, above, x + 1) << 3);
+    }
+}
+
 DRAVOLIN_VECTOR_CLONES
 void MarkInner(Planes row, Planes above, int32_t width, int32_t threshold, uint8_t* flags) {
-    for (int32_t x = 1; x + 1 < width; ++x) {
-        flags[x] = static_cast<uint8_t>((Distance(row, x, row, x - 1) < threshold) |
-                                        (Distance(row, x, above, x - 1) < threshold) << 1 |
-                                        (Distance(row, x, above, x) < threshold) << 2 |
-                                        (Distance(row, x, above, x + 1) < threshold) << 3);
-    }
+    MarkInnerWith(row, above, width, flags, [threshold](Planes a, int32_t i, Planes b, int32_t j) {
+        return static_cast<int>(Distance(a, i, b, j) < threshold);
+    });
 }
 
 // The same distance in 16 bits, held at 65535 when larger: twice the pixels a vector instruction
@@ -94,12 +100,9 @@ inline uint16_t Distance16(Planes a, int32_t i, Planes b, int32_t j) {
 
 DRAVOLIN_VECTOR_CLONES
 void MarkInner16(Planes row, Planes above, int32_t width, uint16_t threshold, uint8_t* flags) {
-    for (int32_t x = 1; x + 1 < width; ++x) {
-        flags[x] = static_cast<uint8_t>((Distance16(row, x, row, x - 1) < threshold) |
-                                        (Distance16(row, x, above, x - 1) < threshold) << 1 |
-                                        (Distance16(row, x, above, x) < threshold) << 2 |
-                                        (Distance16(row, x, above, x + 1) < threshold) << 3);
-    }
+    MarkInnerWith(row, above, width, flags, [threshold](Planes a, int32_t i, Planes b, int32_t j) {
+        return static_cast<int>(Distance16(a, i, b, j) < threshold);
+    });
 }
 
 DRAVOLIN_VECTOR_CLONES
