@@ -3,6 +3,8 @@
 #include "io/OutLineExport.h"
 
 #include <charconv>
+#include <string_view>
+#include <utility>
 
 namespace dravolin {
 
@@ -54,6 +56,22 @@ double ParseLineWeight(const std::string& text) {
     return millimetres;
 }
 
+// The output an option turns on, or null when it is not an output switch.
+bool BatchOptions::*OutputSwitch(const std::string& argument) {
+    static constexpr std::pair<std::string_view, bool BatchOptions::*> kSwitches[] = {
+        {"--bmp", &BatchOptions::writeBmp},         {"--dvl", &BatchOptions::writeProject},
+        {"--png", &BatchOptions::writePng},         {"--svg", &BatchOptions::writeSvg},
+        {"--pdf", &BatchOptions::writePdf},         {"--svg-strokes", &BatchOptions::writeSvgStrokes},
+        {"--pdf-strokes", &BatchOptions::writePdfStrokes},
+    };
+    for (const auto& [name, output] : kSwitches) {
+        if (argument == name) {
+            return output;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 BatchOptions ParseBatchOptions(const std::vector<std::string>& arguments, int defaultJobs) {
@@ -74,20 +92,8 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& arguments, int de
             onlyImages = true;
         } else if (argument == "--sensitivity") {
             options.sensitivity = ParseInteger(argument, value());
-        } else if (argument == "--bmp") {
-            options.writeBmp = true;
-        } else if (argument == "--dvl") {
-            options.writeProject = true;
-        } else if (argument == "--png") {
-            options.writePng = true;
-        } else if (argument == "--svg") {
-            options.writeSvg = true;
-        } else if (argument == "--pdf") {
-            options.writePdf = true;
-        } else if (argument == "--svg-strokes") {
-            options.writeSvgStrokes = true;
-        } else if (argument == "--pdf-strokes") {
-            options.writePdfStrokes = true;
+        } else if (bool BatchOptions::*output = OutputSwitch(argument)) {
+            options.*output = true;
         } else if (argument == "--line-weight") {
             options.lineWeightMm = ParseLineWeight(value());
         } else if (argument == "--specks") {

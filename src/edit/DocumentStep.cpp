@@ -109,7 +109,7 @@ void RecordChangedPixels(PixelSnapshot& before, std::span<const RichPixel> pixel
     std::vector<DocumentStep::Pixel>& changes = before.changes;
     std::vector<uint64_t>& recoloured = before.recoloured;
     changes.clear();
-    recoloured.assign((pixels.size() + 63) / 64, 0);
+    recoloured.resize((pixels.size() + 63) / 64); // every word is written below
     const int32_t width = outLine.Width();
     std::vector<uint8_t> rowRecoloured(static_cast<std::size_t>(width) + 8, 0);
     BitWriter bits(recoloured.data());

@@ -8,7 +8,6 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -261,15 +260,16 @@ void ResolveLeads(const SharedGroups& groups, PixelRange leads) {
     }
 }
 
-// Runs task(0) … task(count − 1) on the pool, or one after the other without one.
-void RunStrips(ThreadPool* pool, int32_t count, const std::function<void(int)>& task) {
-    if (pool == nullptr || count <= 1) {
-        for (int32_t strip = 0; strip < count; ++strip) {
-            task(strip);
-        }
-    } else {
-        pool->Run(count, task);
+// The whole picture as one strip: no leads, and each row is drawn as soon as it is numbered.
+int32_t GrowOnOneThread(std::span<RichPixel> pixels, int32_t width, int32_t height,
+                        int32_t joinThreshold, Bitmap* outLine) {
+    const int32_t groupCount = LinkStrip(pixels, width, 0, height, joinThreshold);
+    std::optional<OutLineRows> rows;
+    if (outLine != nullptr) {
+        rows.emplace(pixels, *outLine);
     }
+    NumberStrip(SharedGroups(pixels), width, 0, height, 0, rows ? &*rows : nullptr);
+    return groupCount;
 }
 
 } // namespace
@@ -278,9 +278,12 @@ int32_t GrowRegions(std::span<RichPixel> pixels, int32_t width, int32_t height,
                     int32_t joinThreshold, ThreadPool* pool, Bitmap* outLine) {
     const RowStrips strips(0, height, pool);
     const int32_t count = strips.Count();
+    if (count <= 1) {
+        return GrowOnOneThread(pixels, width, height, joinThreshold, outLine);
+    }
     // Each strip's trees stay inside it: the threads write disjoint records.
     std::vector<int32_t> roots(static_cast<std::size_t>(count), 0);
-    RunStrips(pool, count, [&](int strip) {
+    pool->Run(count, [&](int strip) {
         roots[strip] = LinkStrip(pixels, width, strips.First(strip), strips.End(strip), joinThreshold);
     });
     for (int32_t strip = 1; strip < count; ++strip) {
@@ -293,14 +296,6 @@ int32_t GrowRegions(std::span<RichPixel> pixels, int32_t width, int32_t height,
         firstNumber[strip] = firstNumber[strip - 1] + roots[strip - 1];
     }
     const SharedGroups groups(pixels);
-    if (count == 1) {
-        std::optional<OutLineRows> rows;
-        if (outLine != nullptr) {
-            rows.emplace(pixels, *outLine);
-        }
-        NumberStrip(groups, width, 0, height, 0, rows ? &*rows : nullptr);
-        return roots[0];
-    }
     std::vector<PixelRange> leads(static_cast<std::size_t>(count));
     pool->Run(count, [&](int strip) {
         leads[strip] = NumberStrip(groups, width, strips.First(strip), strips.End(strip),
