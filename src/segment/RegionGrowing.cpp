@@ -23,25 +23,45 @@ inline int32_t Choose(bool condition, int32_t whenTrue, int32_t whenFalse) {
     return (whenTrue & mask) | (whenFalse & ~mask);
 }
 
-// During the scan each record's group field holds its parent in a forest whose roots are the
-// smallest pixel index of their tree; a parent always comes before its child.
-class PixelForest {
+// The records' parents while strips are joined across their borders. A pixel whose parent is set
+// in another strip is listed, so that afterwards it can point straight at its group's root: within
+// a strip every pixel of a group that began above then leads to the same pixel.
+class BorderForest {
   public:
-    explicit PixelForest(RichPixel* pixels) : pixels_(pixels) {}
+    BorderForest(RichPixel* pixels, int32_t pixelsPerStrip)
+        : pixels_(pixels), pixelsPerStrip_(pixelsPerStrip) {}
 
     int32_t Root(int32_t i) {
         while (pixels_[i].group != i) {
             const int32_t grandParent = pixels_[pixels_[i].group].group;
-            pixels_[i].group = grandParent;
+            SetParent(i, grandParent);
             i = grandParent;
         }
         return i;
     }
 
-    void SetParent(int32_t i, int32_t parent) { pixels_[i].group = parent; }
+    void SetParent(int32_t i, int32_t parent) {
+        pixels_[i].group = parent;
+        if (parent / pixelsPerStrip_ != i / pixelsPerStrip_) {
+            outward_.push_back(i);
+        }
+    }
+
+    // Every listed pixel to its root, walked without changing other parents.
+    void PointOutwardPixelsAtRoots() {
+        for (const int32_t i : outward_) {
+            int32_t root = pixels_[i].group;
+            while (pixels_[root].group != root) {
+                root = pixels_[root].group;
+            }
+            pixels_[i].group = root;
+        }
+    }
 
   private:
     RichPixel* pixels_;
+    int32_t pixelsPerStrip_;
+    std::vector<int32_t> outward_;
 };
 
 // The upper neighbours pixel x must still join (bits 0–2: up-left, up, up-right), from what is
@@ -149,8 +169,8 @@ int32_t LinkStrip(std::span<RichPixel> pixels, int32_t width, int32_t first, int
 // Joins the first row of strip `strip` with the last row of the strip above; a root that joins an
 // earlier one is no longer counted in its strip's `roots`.
 void LinkAcrossBorder(std::span<RichPixel> pixels, int32_t width, const RowStrips& strips,
-                      int32_t strip, int32_t joinThreshold, std::vector<int32_t>& roots) {
-    PixelForest forest(pixels.data());
+                      int32_t strip, int32_t joinThreshold, BorderForest& forest,
+                      std::vector<int32_t>& roots) {
     const int32_t y = strips.First(strip);
     ColourPlanes row(width), rowAbove(width);
     std::vector<uint8_t> flags(width, 0);
@@ -203,18 +223,25 @@ constexpr int32_t DecodeLead(int32_t value) { return -value - 1; }
 
 struct PixelRange {
     int32_t first, end;
+
+    // Part `part` of `parts` of about equal length.
+    PixelRange Part(int32_t part, int32_t parts) const {
+        const int64_t length = end - first;
+        return {first + static_cast<int32_t>(length * part / parts),
+                first + static_cast<int32_t>(length * (part + 1) / parts)};
+    }
 };
 
 // Numbers the pixels of rows [firstRow, endRow) from `number` on: every earlier pixel of the strip
 // already holds its number and a parent is an earlier pixel of the same tree, so a pixel takes its
 // parent's number and a root the next one. A parent in a strip above may not hold its number yet:
-// the pixel gets it as a lead. Gives the range from the first lead on (empty if none): leads pass
-// only to later pixels, and finding the last one would cost the scan a test for every pixel.
+// the pixel gets it as a lead. Gives the first pixel holding a lead (`end` if none).
 //
-// A strip that is the whole picture has no leads: with an OutLine, each row is drawn right after
-// its numbers are made, while its records are still in the cache.
-PixelRange NumberStrip(const SharedGroups& groups, int32_t width, int32_t firstRow, int32_t endRow,
-                       int32_t number, OutLineRows* outLine) {
+// With an OutLine each row but the strip's first is drawn right after its numbers are made, while
+// its records are in the cache. Drawing only compares groups, and within a strip every pixel of a
+// group holds the same value, number or lead, and no two groups hold the same one.
+int32_t NumberStrip(const SharedGroups& groups, int32_t width, int32_t firstRow, int32_t endRow,
+                    int32_t number, OutLineRows* outLine) {
     const int32_t first = firstRow * width, end = endRow * width;
     int32_t firstLead = end;
     for (int32_t y = firstRow; y < endRow; ++y) {
@@ -232,16 +259,15 @@ PixelRange NumberStrip(const SharedGroups& groups, int32_t width, int32_t firstR
             groups.Store(i, Choose(isRoot, number, inherited));
             number += isRoot;
         }
-        if (outLine != nullptr) {
+        if (outLine != nullptr && y > firstRow) {
             outLine->Draw(y);
         }
     }
-    return {firstLead, end};
+    return firstLead;
 }
 
 // Gives each pixel of `leads` that holds a lead the number it leads to, once every strip has been
-// numbered. A lead may reach a pixel another thread is resolving: it holds a lead still or its
-// number, and either gives the same number.
+// numbered: a lead is its group's first pixel, which holds its number.
 void ResolveLeads(const SharedGroups& groups, PixelRange leads) {
     int32_t lastLead = 0, lastNumber = 0; // a lead is never 0
     for (int32_t i = leads.first; i < leads.end; ++i) {
@@ -251,23 +277,25 @@ void ResolveLeads(const SharedGroups& groups, PixelRange leads) {
         }
         if (value != lastLead) {
             lastLead = value;
-            lastNumber = value;
-            while (lastNumber < 0) {
-                lastNumber = groups.Load(DecodeLead(lastNumber));
-            }
+            lastNumber = groups.Load(DecodeLead(value));
         }
         groups.Store(i, lastNumber);
     }
 }
 
-// The whole picture as one strip: no leads, and each row is drawn as soon as it is numbered.
+// The rows a strip draws as it numbers them, if there is an OutLine.
+std::optional<OutLineRows> RowsToDraw(std::span<const RichPixel> pixels, Bitmap* outLine) {
+    if (outLine == nullptr) {
+        return std::nullopt;
+    }
+    return std::optional<OutLineRows>(std::in_place, pixels, *outLine);
+}
+
+// The whole picture as one strip: no leads.
 int32_t GrowOnOneThread(std::span<RichPixel> pixels, int32_t width, int32_t height,
                         int32_t joinThreshold, Bitmap* outLine) {
     const int32_t groupCount = LinkStrip(pixels, width, 0, height, joinThreshold);
-    std::optional<OutLineRows> rows;
-    if (outLine != nullptr) {
-        rows.emplace(pixels, *outLine);
-    }
+    std::optional<OutLineRows> rows = RowsToDraw(pixels, outLine);
     NumberStrip(SharedGroups(pixels), width, 0, height, 0, rows ? &*rows : nullptr);
     return groupCount;
 }
@@ -286,9 +314,11 @@ int32_t GrowRegions(std::span<RichPixel> pixels, int32_t width, int32_t height,
     pool->Run(count, [&](int strip) {
         roots[strip] = LinkStrip(pixels, width, strips.First(strip), strips.End(strip), joinThreshold);
     });
+    BorderForest forest(pixels.data(), width * strips.RowsPerStrip());
     for (int32_t strip = 1; strip < count; ++strip) {
-        LinkAcrossBorder(pixels, width, strips, strip, joinThreshold, roots);
+        LinkAcrossBorder(pixels, width, strips, strip, joinThreshold, forest, roots);
     }
+    forest.PointOutwardPixelsAtRoots();
     // A group's number is the rank of its root (first pixel): each strip's numbers start after
     // the roots of the strips above.
     std::vector<int32_t> firstNumber(static_cast<std::size_t>(count), 0);
@@ -296,14 +326,22 @@ int32_t GrowRegions(std::span<RichPixel> pixels, int32_t width, int32_t height,
         firstNumber[strip] = firstNumber[strip - 1] + roots[strip - 1];
     }
     const SharedGroups groups(pixels);
-    std::vector<PixelRange> leads(static_cast<std::size_t>(count));
+    std::vector<int32_t> firstLead(static_cast<std::size_t>(count));
     pool->Run(count, [&](int strip) {
-        leads[strip] = NumberStrip(groups, width, strips.First(strip), strips.End(strip),
-                                   firstNumber[strip], nullptr);
+        std::optional<OutLineRows> rows = RowsToDraw(pixels, outLine);
+        firstLead[strip] = NumberStrip(groups, width, strips.First(strip), strips.End(strip),
+                                       firstNumber[strip], rows ? &*rows : nullptr);
     });
-    pool->Run(count, [&](int strip) { ResolveLeads(groups, leads[strip]); });
+    // Each lead resolves on its own: the pixels from the first lead on are shared out evenly,
+    // whichever strips hold the leads.
+    const PixelRange leads{*std::min_element(firstLead.begin(), firstLead.end()), width * height};
+    pool->Run(count, [&](int part) { ResolveLeads(groups, leads.Part(part, count)); });
     if (outLine != nullptr) {
-        DrawOutLine(pixels, *outLine, pool);
+        // Each strip's first row against the last one above, now both hold numbers.
+        OutLineRows rows(pixels, *outLine);
+        for (int32_t strip = 1; strip < count; ++strip) {
+            rows.Draw(strips.First(strip));
+        }
     }
     return firstNumber.back() + roots.back();
 }
