@@ -6,6 +6,7 @@
 
 #include <array>
 #include <new>
+#include <string_view>
 #include <vector>
 
 namespace dravolin {
@@ -85,28 +86,55 @@ std::string Compressed(const std::string& text) {
     return packed;
 }
 
+// Writes the objects to the file as they come, keeping only their offsets for the table at the
+// end: the page content, the largest part by far, is not copied once more.
 class PdfObjects {
   public:
+    explicit PdfObjects(std::FILE* file) : file_(file) { Write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"); }
+
     void Add(const std::string& body) {
-        offsets_.push_back(bytes_.size());
-        bytes_ += std::to_string(offsets_.size()) + " 0 obj\n" + body + "\nendobj\n";
+        Begin();
+        Write(body);
+        End();
     }
-    std::string Finish() {
-        const std::size_t xref = bytes_.size();
-        bytes_ += "xref\n0 " + std::to_string(offsets_.size() + 1) + "\n0000000000 65535 f \n";
+    void AddStream(const std::string& dictionary, std::string_view data) {
+        Begin();
+        Write(dictionary + "\nstream\n");
+        Write(data);
+        Write("\nendstream");
+        End();
+    }
+
+    // The cross-reference table and trailer; whether every byte was written.
+    bool Finish() {
+        const std::size_t xref = written_;
+        std::string table = "xref\n0 " + std::to_string(offsets_.size() + 1) + "\n0000000000 65535 f \n";
         for (std::size_t offset : offsets_) {
             char entry[24];
             std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-            bytes_ += entry;
+            table += entry;
         }
-        bytes_ += "trailer\n<< /Size " + std::to_string(offsets_.size() + 1) +
-                  " /Root 1 0 R /Info 5 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-        return std::move(bytes_);
+        table += "trailer\n<< /Size " + std::to_string(offsets_.size() + 1) +
+                 " /Root 1 0 R /Info 5 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+        Write(table);
+        return ok_;
     }
 
   private:
-    std::string bytes_ = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+    void Begin() {
+        offsets_.push_back(written_);
+        Write(std::to_string(offsets_.size()) + " 0 obj\n");
+    }
+    void End() { Write("\nendobj\n"); }
+    void Write(std::string_view bytes) {
+        ok_ = ok_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
+        written_ += bytes.size();
+    }
+
+    std::FILE* file_;
+    std::size_t written_ = 0;
     std::vector<std::size_t> offsets_;
+    bool ok_ = true;
 };
 
 } // namespace
@@ -120,16 +148,14 @@ bool WritePdf(std::FILE* file, const VectorDrawing& drawing, const PageFit& fit,
     AppendNumber(mediaBox, fit.pageHeightMm * kPointsPerMm, 3);
     mediaBox += ']';
 
-    PdfObjects pdf;
+    PdfObjects pdf(file);
     pdf.Add("<< /Type /Catalog /Pages 2 0 R >>");
     pdf.Add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     pdf.Add("<< /Type /Page /Parent 2 0 R /MediaBox " + mediaBox +
             " /Resources << >> /Contents 4 0 R >>");
-    pdf.Add("<< /Length " + std::to_string(content.size()) + " /Filter /FlateDecode >>\nstream\n" +
-            content + "\nendstream");
+    pdf.AddStream("<< /Length " + std::to_string(content.size()) + " /Filter /FlateDecode >>", content);
     pdf.Add("<< /Title (Dravolin! OutLine) /Producer (Dravolin!) >>");
-    const std::string bytes = pdf.Finish();
-    return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return pdf.Finish();
 }
 
 } // namespace dravolin
