@@ -4,6 +4,7 @@
 #include "app/DravolinMainForm.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -23,6 +24,14 @@ constexpr int kProgressAfterMs = 500;
 constexpr int kProgressEveryMs = 50;
 
 } // namespace
+
+QString TApplicationFrame::OpeningLabel(const QString& path) {
+    return tr("Opening %1").arg(QFileInfo(path).fileName());
+}
+
+QString TApplicationFrame::SavingLabel(const QString& path) {
+    return tr("Saving %1").arg(QFileInfo(path).fileName());
+}
 
 void TApplicationFrame::RunInBackground(const QString& label,
                                         const std::function<void(Progress&)>& work) {

@@ -225,6 +225,9 @@ class TApplicationFrame : public QMainWindow {
     // half a second a bar in the status bar shows `label` and the work's progress. A failure of
     // the work is raised again here.
     void RunInBackground(const QString& label, const std::function<void(Progress&)>& work);
+    // The labels of reading and writing the file at `path`.
+    static QString OpeningLabel(const QString& path);
+    static QString SavingLabel(const QString& path);
     void ShowProgress(const QString& label, const Progress& progress);
     QPageLayout ExportPageLayout();
 

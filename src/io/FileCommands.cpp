@@ -41,7 +41,7 @@ void TApplicationFrame::OpenImage(const QString& path) {
     // Decoded first, on a worker: the open document stays on screen meanwhile, and a picture
     // that cannot be read changes nothing (the error reaches the user through the error box).
     std::optional<Bitmap> decoded;
-    RunInBackground(tr("Opening %1").arg(QFileInfo(path).fileName()), [&](Progress& progress) {
+    RunInBackground(OpeningLabel(path), [&](Progress& progress) {
         decoded = ReadColorImage(path.toStdString(), &progress);
     });
     ReplaceDocument([this, &path, &decoded] {
@@ -78,7 +78,7 @@ bool TApplicationFrame::OpenProject(const QString& path) {
     // file the user is trying to recover.
     // Read first, on a worker: the open document stays on screen meanwhile.
     ProjectReadResult read;
-    RunInBackground(tr("Opening %1").arg(QFileInfo(path).fileName()),
+    RunInBackground(OpeningLabel(path),
                     [&](Progress& progress) { read = ReadProjectFile(path.toStdString(), &progress); });
     const bool opened = ReplaceDocument([this, &path, &read] {
         outLineFileName = path;
@@ -204,7 +204,7 @@ void TApplicationFrame::WriteOutLineFile() {
     // Written beside the target and renamed over it when complete: a failed save keeps the old
     // file whole.
     ProjectWriteStatus status = ProjectWriteStatus::WriteFailed;
-    RunInBackground(tr("Saving %1").arg(QFileInfo(outLineFileName).fileName()), [&](Progress& progress) {
+    RunInBackground(SavingLabel(outLineFileName), [&](Progress& progress) {
         status = WriteProjectFile(outLineFileName.toStdString(), fileVersion, colorImage->Width(),
                                   colorImage->Height(), richPixels, sensitivity, true,
                                   {.smallestPiece = smallestPiece_}, &progress);

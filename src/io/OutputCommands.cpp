@@ -81,7 +81,7 @@ void TApplicationFrame::WriteOutLineInBackground(const QString& path,
     // Written beside the target and renamed into place: a failed export leaves no partial file.
     AtomicWriteResult result = AtomicWriteResult::WriteFailed;
     int error = 0;
-    RunInBackground(tr("Saving %1").arg(QFileInfo(path).fileName()), [&](Progress&) {
+    RunInBackground(SavingLabel(path), [&](Progress&) {
         result = WriteFileAtomically(path.toStdString(), write);
         error = errno; // the worker's own
     });
