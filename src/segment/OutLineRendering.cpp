@@ -3,7 +3,6 @@
 #include "segment/VectorClones.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -33,30 +32,15 @@ void MarkBlack(const int32_t* groups, const uint8_t* states, const int32_t* abov
     }
 }
 
-// Clears the three bytes of pixel x when black[x] is 1, without a branch: in noisy pictures
-// whether a pixel is black is a coin toss.
-inline void PaintIfBlack(const uint8_t* black, int32_t x, uint8_t* line) {
-    const auto keep = static_cast<uint8_t>(black[x] - 1);
-    line[3 * x] &= keep;
-    line[3 * x + 1] &= keep;
-    line[3 * x + 2] &= keep;
-}
-
+// Clears the three bytes of each inner pixel x whose black[x] is 1: one vector loop without a
+// branch, as in noisy pictures whether a pixel is black is a coin toss.
+DRAVOLIN_VECTOR_CLONES
 void PaintBlack(const uint8_t* black, int32_t width, uint8_t* line) {
-    int32_t x = 1;
-    // Most of an OutLine is white: skip eight pixels at a time where none is black.
-    for (; x + 8 < width; x += 8) {
-        uint64_t eight;
-        std::memcpy(&eight, black + x, sizeof eight);
-        if (eight == 0) {
-            continue;
-        }
-        for (int32_t k = x; k < x + 8; ++k) {
-            PaintIfBlack(black, k, line);
-        }
-    }
-    for (; x + 1 < width; ++x) {
-        PaintIfBlack(black, x, line);
+    for (int32_t x = 1; x + 1 < width; ++x) {
+        const auto keep = static_cast<uint8_t>(black[x] - 1);
+        line[3 * x] &= keep;
+        line[3 * x + 1] &= keep;
+        line[3 * x + 2] &= keep;
     }
 }
 
