@@ -80,7 +80,6 @@ void MeasureGrowAndDraw(benchmark::State& state, const Photo& photo) {
     MakeWhiteBitmap(outLine, width, height);
     int32_t groupCount = 0;
     for (auto _ : state) {
-        outLine->FillWhite();
         groupCount = GrowRegions(pixels, width, height, threshold, &pool, &*outLine);
     }
     state.counters["groups"] = groupCount;

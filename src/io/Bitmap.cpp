@@ -73,4 +73,11 @@ void MakeWhiteBitmap(BitmapSlot& slot, int32_t width, int32_t height) {
     slot->FillWhite();
 }
 
+void SizeBitmapToBeFilled(BitmapSlot& slot, int32_t width, int32_t height) {
+    if (!slot || slot->Width() != width || slot->Height() != height) {
+        slot.reset(); // the old pixels go before the new ones come
+        slot.emplace(Bitmap::ToBeFilled(width, height));
+    }
+}
+
 } // namespace dravolin

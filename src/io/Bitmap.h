@@ -63,4 +63,8 @@ using BitmapSlot = std::optional<Bitmap>;
 // Afterwards the slot holds a bitmap of exactly width × height, white in every pixel.
 void MakeWhiteBitmap(BitmapSlot& slot, int32_t width, int32_t height);
 
+// Afterwards the slot holds a bitmap of exactly width × height whose every pixel the caller is
+// about to write: what the slot held if it had that size, a ToBeFilled bitmap otherwise.
+void SizeBitmapToBeFilled(BitmapSlot& slot, int32_t width, int32_t height);
+
 } // namespace dravolin

@@ -7,7 +7,7 @@ namespace dravolin {
 
 int32_t ComputeAutoOutLine(std::span<RichPixel> pixels, int32_t width, int32_t height,
                            int32_t joinThreshold, BitmapSlot& outLine, int32_t smallestPiece) {
-    MakeWhiteBitmap(outLine, width, height);
+    SizeBitmapToBeFilled(outLine, width, height);
     ThreadPool& pool = ThreadPool::Shared();
     const int32_t groupCount = GrowRegions(pixels, width, height, joinThreshold, &pool, &*outLine);
     RemoveSpecks(pixels, *outLine, smallestPiece);

@@ -3,6 +3,7 @@
 #include "segment/VectorClones.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,17 @@ void PaintBlack(const uint8_t* black, int32_t width, uint8_t* line) {
     }
 }
 
+// Writes every pixel of the row: black where black[x] is 1, white elsewhere.
+DRAVOLIN_VECTOR_CLONES
+void PaintRow(const uint8_t* black, int32_t width, uint8_t* line) {
+    for (int32_t x = 0; x < width; ++x) {
+        const auto value = static_cast<uint8_t>(black[x] - 1);
+        line[3 * x] = value;
+        line[3 * x + 1] = value;
+        line[3 * x + 2] = value;
+    }
+}
+
 // Rows [first, last) of the inner rows.
 void DrawRows(std::span<const RichPixel> pixels, Bitmap& outLine, int32_t first, int32_t last) {
     OutLineRows rows(pixels, outLine);
@@ -68,8 +80,8 @@ void DrawOutLine(std::span<const RichPixel> pixels, Bitmap& outLine, ThreadPool*
     pool->Run(strips.Count(), [&](int strip) { DrawRows(pixels, outLine, strips.First(strip), strips.End(strip)); });
 }
 
-OutLineRows::OutLineRows(std::span<const RichPixel> pixels, Bitmap& outLine)
-    : pixels_(pixels), outLine_(outLine), groups_(outLine.Width()), groupsAbove_(outLine.Width()),
+OutLineRows::OutLineRows(std::span<const RichPixel> pixels, Bitmap& outLine, RowPaint paint)
+    : pixels_(pixels), outLine_(outLine), paint_(paint), groups_(outLine.Width()), groupsAbove_(outLine.Width()),
       states_(outLine.Width()), black_(outLine.Width(), 0) {}
 
 void OutLineRows::Load(int32_t y, std::vector<int32_t>& groups) {
@@ -81,6 +93,9 @@ void OutLineRows::Load(int32_t y, std::vector<int32_t>& groups) {
 void OutLineRows::Draw(int32_t y) {
     const int32_t width = outLine_.Width();
     if (y < 1 || y + 1 >= outLine_.Height() || width < 3) {
+        if (paint_ == RowPaint::Whole) {
+            std::memset(outLine_.ScanLine(y), 255, static_cast<std::size_t>(width) * 3);
+        }
         return;
     }
     if (loaded_ == y - 1) {
@@ -91,7 +106,12 @@ void OutLineRows::Draw(int32_t y) {
     Load(y, groups_);
     loaded_ = y;
     MarkBlack(groups_.data(), states_.data(), groupsAbove_.data(), width, black_.data());
-    PaintBlack(black_.data(), width, outLine_.ScanLine(y));
+    // black_ is 0 in the first and last column, the frame.
+    if (paint_ == RowPaint::Whole) {
+        PaintRow(black_.data(), width, outLine_.ScanLine(y));
+    } else {
+        PaintBlack(black_.data(), width, outLine_.ScanLine(y));
+    }
 }
 
 } // namespace dravolin

@@ -17,13 +17,18 @@ namespace dravolin {
 // pool the rows are drawn in strips, one a thread; each row depends only on the records.
 void DrawOutLine(std::span<const RichPixel> pixels, Bitmap& outLine, ThreadPool* pool = nullptr);
 
+// How OutLineRows paints a row: only its black pixels, as DrawOutLine does, or every pixel of
+// it, white where not black (the frame too), so that the OutLine need not be cleared first.
+enum class RowPaint { BlackOnly, Whole };
+
 // The same one row at a time, with the scratch rows kept between calls: rows drawn in order read
 // each row of records once.
 class OutLineRows {
   public:
-    OutLineRows(std::span<const RichPixel> pixels, Bitmap& outLine);
+    OutLineRows(std::span<const RichPixel> pixels, Bitmap& outLine,
+                RowPaint paint = RowPaint::BlackOnly);
 
-    // Paints row y if it is an inner row; rows y − 1 and y must hold their groups.
+    // Paints row y; rows y − 1 and y must hold their groups if it is an inner row.
     void Draw(int32_t y);
 
   private:
@@ -31,6 +36,7 @@ class OutLineRows {
 
     std::span<const RichPixel> pixels_;
     Bitmap& outLine_;
+    RowPaint paint_;
     std::vector<int32_t> groups_, groupsAbove_;
     std::vector<uint8_t> states_, black_;
     int32_t loaded_ = -1; // the row in groups_ and states_

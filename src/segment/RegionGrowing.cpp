@@ -288,7 +288,7 @@ std::optional<OutLineRows> RowsToDraw(std::span<const RichPixel> pixels, Bitmap*
     if (outLine == nullptr) {
         return std::nullopt;
     }
-    return std::optional<OutLineRows>(std::in_place, pixels, *outLine);
+    return std::optional<OutLineRows>(std::in_place, pixels, *outLine, RowPaint::Whole);
 }
 
 // The whole picture as one strip: no leads.
@@ -297,6 +297,9 @@ int32_t GrowOnOneThread(std::span<RichPixel> pixels, int32_t width, int32_t heig
     const int32_t groupCount = LinkStrip(pixels, width, 0, height, joinThreshold);
     std::optional<OutLineRows> rows = RowsToDraw(pixels, outLine);
     NumberStrip(SharedGroups(pixels), width, 0, height, 0, rows ? &*rows : nullptr);
+    if (rows) {
+        rows->Draw(0);
+    }
     return groupCount;
 }
 
@@ -336,11 +339,10 @@ int32_t GrowRegions(std::span<RichPixel> pixels, int32_t width, int32_t height,
     // whichever strips hold the leads.
     const PixelRange leads{*std::min_element(firstLead.begin(), firstLead.end()), width * height};
     pool->Run(count, [&](int part) { ResolveLeads(groups, leads.Part(part, count)); });
-    if (outLine != nullptr) {
+    if (std::optional<OutLineRows> rows = RowsToDraw(pixels, outLine)) {
         // Each strip's first row against the last one above, now both hold numbers.
-        OutLineRows rows(pixels, *outLine);
-        for (int32_t strip = 1; strip < count; ++strip) {
-            rows.Draw(strips.First(strip));
+        for (int32_t strip = 0; strip < count; ++strip) {
+            rows->Draw(strips.First(strip));
         }
     }
     return firstNumber.back() + roots.back();

@@ -21,9 +21,9 @@ namespace dravolin {
 // With a pool, horizontal strips are linked on its threads, then joined across their borders,
 // then numbered strip by strip; the result is the same for any number of threads.
 //
-// With an OutLine (cleared, of the image's size) the groups are drawn on it as DrawOutLine would,
-// each row right after its numbers are made, while its records are in the cache (a strip's first
-// row once the strip above is numbered).
+// With an OutLine (of the image's size) the groups are drawn on it as DrawOutLine draws them on a
+// white page, every pixel written: each row right after its numbers are made, while its records
+// are in the cache (a strip's first row once the strip above is numbered).
 int32_t GrowRegions(std::span<RichPixel> pixels, int32_t width, int32_t height,
                     int32_t joinThreshold, ThreadPool* pool = nullptr, Bitmap* outLine = nullptr);
 

@@ -130,6 +130,17 @@ TEST(RegionGrowingInStrips, JoinsGroupsAcrossEveryStripBorder) {
     }
 }
 
+// A bitmap whose every byte is some leftover.
+Bitmap Scribbled(int32_t width, int32_t height) {
+    Bitmap bitmap(width, height);
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width * 3; ++x) {
+            bitmap.ScanLine(y)[x] = static_cast<uint8_t>(x * 7 + y * 13);
+        }
+    }
+    return bitmap;
+}
+
 TEST(RegionGrowingInStrips, DrawsTheOutLineAsDrawingAfterwardsWould) {
     // Rows drawn while they are numbered, and the rows that wait for the strips above (groups
     // that run through every strip, hand edits), on any number of threads.
@@ -148,7 +159,7 @@ TEST(RegionGrowingInStrips, DrawsTheOutLineAsDrawingAfterwardsWould) {
                 DrawOutLine(expected, expectedOutLine);
                 for (const int threads : {0, 1, 2, 3, 7}) {
                     std::vector<RichPixel> grown = pixels;
-                    Bitmap outLine(width, height);
+                    Bitmap outLine = Scribbled(width, height); // every pixel is written
                     EXPECT_EQ(GrowRegions(grown, width, height, threshold,
                                           threads == 0 ? nullptr : &PoolOf(threads), &outLine),
                               expectedCount);
