@@ -153,10 +153,15 @@ void Engine(const uint8_t* data, std::size_t size) {
     if (growing.Run() != groups || literal != pixels) {
         Disagree("the groups");
     }
-    // The strips of the parallel path, on pools of 1 to 7 threads.
+    // The strips of the parallel path, on pools of 1 to 7 threads, drawing every pixel of an
+    // OutLine as they go: as the renderer draws the literal groups on a white page.
     std::vector<RichPixel> inStrips = literal;
-    if (GrowRegions(inStrips, width, height, threshold, &testing::PoolOf(1 + bytes.Next() % 7)) != groups ||
-        inStrips != literal) {
+    Bitmap drawnInStrips = Bitmap::ToBeFilled(width, height);
+    Bitmap drawnFromLiteral(width, height);
+    DrawOutLine(literal, drawnFromLiteral);
+    if (GrowRegions(inStrips, width, height, threshold, &testing::PoolOf(1 + bytes.Next() % 7),
+                    &drawnInStrips) != groups ||
+        inStrips != literal || drawnInStrips != drawnFromLiteral) {
         Disagree("the groups grown in strips");
     }
 
