@@ -21,8 +21,8 @@ void DrawOutLine(std::span<const RichPixel> pixels, Bitmap& outLine, ThreadPool*
 // it, white where not black (the frame too), so that the OutLine need not be cleared first.
 enum class RowPaint { BlackOnly, Whole };
 
-// The same one row at a time, with the scratch rows kept between calls: rows drawn in order read
-// each row of records once.
+// DrawOutLine's painting one row at a time, with the scratch rows kept between calls: rows drawn
+// in order read each row of records once.
 class OutLineRows {
   public:
     OutLineRows(std::span<const RichPixel> pixels, Bitmap& outLine,
