@@ -40,9 +40,11 @@ class BorderForest {
         return i;
     }
 
+    int32_t StripOf(int32_t i) const { return i / pixelsPerStrip_; }
+
     void SetParent(int32_t i, int32_t parent) {
         pixels_[i].group = parent;
-        if (parent / pixelsPerStrip_ != i / pixelsPerStrip_) {
+        if (StripOf(parent) != StripOf(i)) {
             outward_.push_back(i);
         }
     }
@@ -192,7 +194,7 @@ void LinkAcrossBorder(std::span<RichPixel> pixels, int32_t width, const RowStrip
             if (other != root) {
                 const int32_t later = std::max(root, other);
                 forest.SetParent(later, std::min(root, other));
-                --roots[static_cast<std::size_t>(later / width / strips.RowsPerStrip())];
+                --roots[static_cast<std::size_t>(forest.StripOf(later))];
                 root = std::min(root, other);
             }
         }
