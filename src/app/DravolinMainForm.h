@@ -145,6 +145,8 @@ class TApplicationFrame : public QMainWindow {
     bool ReplaceDocument(const std::function<bool()>& steps);
     // After New OutLine failed halfway: no groups and a white OutLine, of the document's size.
     void ClearOutLineAfterFailure();
+    // Redraws the view after a failure; when even that has no memory, shows the last view made.
+    void RedrawViewAfterFailure();
     // Runs a handler bound to an action or control. Its failure is shown in the error box; it
     // never crosses Qt's signal frames. A handler run by a signal that our own code emitted
     // (setting the box's text, moving a scroll bar) keeps its failure for that code, which
@@ -242,6 +244,11 @@ class TApplicationFrame : public QMainWindow {
     // Runs a change that may touch any pixel (AutoCleanUp, a regrowth …) and keeps what it
     // changed as one undo step; a change run inside another is part of the outer step.
     void RecordStep(const QString& name, const std::function<void()>& change);
+    // A change that failed halfway: the document as it was before, and the sensitivity box.
+    void PutBackAfterFailure(const PixelSnapshot& before, const GroupState& groups,
+                             const DocumentStep& step);
+    // The sensitivity in its box, without running the box's handler.
+    void ShowSensitivity();
     void PushStep(const QString& name, DocumentStep step);
     void ApplyStep(const DocumentStep& step, bool undo);
     GroupState CurrentGroups() const;

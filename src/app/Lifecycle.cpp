@@ -220,9 +220,14 @@ void TApplicationFrame::ClearOutLineAfterFailure() {
     if (outLineImage) {
         outLineImage->FillWhite();
     }
+    RedrawViewAfterFailure();
+}
+
+void TApplicationFrame::RedrawViewAfterFailure() {
     try {
         RedrawView();
     } catch (const std::bad_alloc&) {
+        // Still no memory to compose the view: it shows the last one made.
         ZoomedImage->ShowPicture(viewImage ? &*viewImage : nullptr, ZoomedImage->rect());
     }
 }

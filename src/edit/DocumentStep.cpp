@@ -39,6 +39,16 @@ void SnapshotRow(const uint8_t* row, const RichPixel* records, int32_t width, ui
     }
 }
 
+DRAVOLIN_VECTOR_CLONES
+void RestoreRow(const uint8_t* states, const uint8_t* black, int32_t width, RichPixel* records,
+                uint8_t* row) {
+    for (int32_t x = 0; x < width; ++x) {
+        records[x].editState = states[x];
+        const uint8_t colour = black[x] != 0 ? 0 : 255;
+        row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = colour;
+    }
+}
+
 // recoloured[x] = 1 where the row's colour differs from the snapshot's.
 struct RowComparison {
     int32_t recoloured = 0;
@@ -101,6 +111,15 @@ void TakePixelSnapshot(std::span<const RichPixel> pixels, const Bitmap& outLine,
         const std::size_t i = static_cast<std::size_t>(y) * width;
         SnapshotRow(outLine.ScanLine(y), pixels.data() + i, width, snapshot.states.data() + i,
                     snapshot.black.data() + i);
+    }
+}
+
+void RestorePixelSnapshot(const PixelSnapshot& snapshot, std::span<RichPixel> pixels, Bitmap& outLine) {
+    const int32_t width = outLine.Width();
+    for (int32_t y = 0; y < outLine.Height(); ++y) {
+        const std::size_t i = static_cast<std::size_t>(y) * width;
+        RestoreRow(snapshot.states.data() + i, snapshot.black.data() + i, width, pixels.data() + i,
+                   outLine.ScanLine(y));
     }
 }
 

@@ -55,6 +55,10 @@ struct PixelSnapshot {
 // new pages to fault in.
 void TakePixelSnapshot(std::span<const RichPixel> pixels, const Bitmap& outLine, PixelSnapshot& into);
 
+// Puts back every edit state and OutLine colour the snapshot holds: what a change that failed
+// halfway had already altered. Allocates nothing, so it works when memory has run out.
+void RestorePixelSnapshot(const PixelSnapshot& snapshot, std::span<RichPixel> pixels, Bitmap& outLine);
+
 // The pixels whose state or colour differs from the snapshot, into the step: as a list, which
 // gets exactly their number, or, when many changed only their colour, as the step's bit per
 // pixel. Both are collected first in the snapshot's reused buffers.

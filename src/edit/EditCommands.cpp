@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <optional>
 #include <memory>
+#include <new>
 
 namespace dravolin {
 
@@ -208,21 +209,35 @@ void TApplicationFrame::RecordStep(const QString& name, const std::function<void
         ~Done() { --count; }
     } done{recordingSteps_};
     DocumentStep step;
-    TakePixelSnapshot(richPixels, *outLineImage, snapshot_);
-    PixelSnapshot& before = snapshot_;
-    GroupState groupsBefore = CurrentGroups();
-    const std::size_t growthsBefore = growths_;
     step.sensitivityBefore = sensitivity;
     step.thresholdBefore = joinThreshold;
     step.smallestPieceBefore = smallestPiece_;
-    change();
-    if (!outLineImage || richPixels.size() != before.states.size()) {
-        return; // the change replaced the document
+    PixelSnapshot& before = snapshot_;
+    GroupState groupsBefore;
+    bool changing = false;
+    // A change that cannot be recorded fails as a whole, so nothing happens that undo misses.
+    try {
+        TakePixelSnapshot(richPixels, *outLineImage, before);
+        groupsBefore = CurrentGroups();
+        const std::size_t growthsBefore = growths_;
+        changing = true;
+        change();
+        if (!outLineImage || richPixels.size() != before.states.size()) {
+            return; // the change replaced the document
+        }
+        RecordChangedPixels(before, richPixels, *outLineImage, step);
+        if (growths_ != growthsBefore) {
+            step.groupsAfter = CurrentGroups();
+        }
+    } catch (...) {
+        if (changing) {
+            PutBackAfterFailure(before, groupsBefore, step);
+        }
+        ShowSensitivity(); // a digit typed into the box stays only if it took effect
+        throw;
     }
-    RecordChangedPixels(before, richPixels, *outLineImage, step);
-    if (growths_ != growthsBefore) {
+    if (step.groupsAfter) {
         step.groupsBefore = std::move(groupsBefore);
-        step.groupsAfter = CurrentGroups();
     }
     step.sensitivityAfter = sensitivity;
     step.thresholdAfter = joinThreshold;
@@ -230,6 +245,28 @@ void TApplicationFrame::RecordStep(const QString& name, const std::function<void
     if (!step.IsEmpty()) {
         PushStep(name, std::move(step));
     }
+}
+
+void TApplicationFrame::PutBackAfterFailure(const PixelSnapshot& before, const GroupState& groups,
+                                            const DocumentStep& step) {
+    if (!outLineImage || richPixels.size() != before.states.size()) {
+        return; // the change replaced the document, which put back its own
+    }
+    RestorePixelSnapshot(before, richPixels, *outLineImage);
+    try {
+        RestoreGroups(groups); // a regrowth needs only a few rows of memory
+    } catch (const std::bad_alloc&) {
+        ResetPixGroups(); // no groups rather than half-linked ones, until the next growth
+    }
+    sensitivity = step.sensitivityBefore;
+    joinThreshold = step.thresholdBefore;
+    smallestPiece_ = step.smallestPieceBefore;
+    RedrawViewAfterFailure();
+}
+
+void TApplicationFrame::ShowSensitivity() {
+    const QSignalBlocker quiet(SensitivityEdit); // showing it changes nothing
+    SensitivityEdit->setText(QString::number(sensitivity));
 }
 
 void TApplicationFrame::PushStep(const QString& name, DocumentStep step) {
@@ -248,10 +285,7 @@ void TApplicationFrame::ApplyStep(const DocumentStep& step, bool undo) {
     sensitivity = undo ? step.sensitivityBefore : step.sensitivityAfter;
     joinThreshold = undo ? step.thresholdBefore : step.thresholdAfter;
     smallestPiece_ = undo ? step.smallestPieceBefore : step.smallestPieceAfter;
-    {
-        const QSignalBlocker quiet(SensitivityEdit); // the groups are restored already
-        SensitivityEdit->setText(QString::number(sensitivity));
-    }
+    ShowSensitivity(); // the groups are restored already
     RedrawView();
 }
 

@@ -1,4 +1,4 @@
-// Running out of memory in the middle of a command that replaces or restarts the document: the
+// Running out of memory in the middle of a command that replaces, restarts or regrows the document: the
 // allocation seam below fails the first, then the second, then the third … large allocation of
 // the command in turn, until the command gets through. After each failure the window must hold a
 // consistent document — the previous one — and show no picture it no longer has.
@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <new>
 #include <thread>
 
@@ -152,6 +153,27 @@ class OutOfMemoryTest : public QObject {
         QCOMPARE(f.frame->SensitivityEdit->text(), QStringLiteral("50"));
     }
 
+    // The document as a command found it, to compare with what a failure of it leaves.
+    struct Kept {
+        std::vector<RichPixel> pixels;
+        std::optional<Bitmap> outLine;
+        int groupCount = 0;
+        QString undo; // the Undo entry's caption, which names the last step
+    } kept_;
+
+    void Keep(FrameFixture& f) {
+        kept_ = {f.State().richPixels(), *f.State().outLineImage(), f.State().pixGroupCount(),
+                 f.frame->EditUndo->text()};
+    }
+
+    void ExpectKept(FrameFixture& f) const {
+        QVERIFY(f.State().richPixels() == kept_.pixels); // groups, edit states and colours
+        QVERIFY(*f.State().outLineImage() == *kept_.outLine);
+        QCOMPARE(f.State().pixGroupCount(), kept_.groupCount);
+        QCOMPARE(f.frame->SensitivityEdit->text(), QStringLiteral("50"));
+        QCOMPARE(f.frame->EditUndo->text(), kept_.undo); // no step for what did not happen
+    }
+
   private slots:
     void openImage() {
         FailEachAllocationOf(
@@ -199,6 +221,43 @@ class OutOfMemoryTest : public QObject {
                 }
             },
             [](FrameFixture& f) { QCOMPARE(f.frame->SensitivityEdit->text(), QStringLiteral("1")); });
+    }
+
+    // A change of the whole OutLine that fails halfway, or whose undo step cannot be recorded,
+    // leaves groups, edits, OutLine and sensitivity as they were: a regrowth from a menu command
+    // or a digit typed into the box, and AutoCleanUp.
+    void changeOfTheWholeOutLine_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("sensitivityAfter");
+        QTest::newRow("More AutoOutLine") << "more" << "51";
+        QTest::newRow("a digit typed into the box") << "typed" << "100";
+        QTest::newRow("AutoCleanUp") << "cleanUp" << "50";
+    }
+
+    void changeOfTheWholeOutLine() {
+        QFETCH(QString, command);
+        QFETCH(QString, sensitivityAfter);
+        FailEachAllocationOf(
+            [this, command](FrameFixture& f) {
+                f.Stroke(200, 30); // a hand edit, which must survive too
+                Keep(f);
+                if (command == "typed") {
+                    f.frame->SensitivityEdit->end(false);
+                    QCoreApplication::processEvents();
+                    allocationsBeforeFailure = allowed_;
+                    armed = true;
+                    QTest::keyClick(f.frame->SensitivityEdit, Qt::Key_7); // "507": 100
+                    armed = false;
+                    QCoreApplication::processEvents();
+                } else {
+                    TriggerArmed(f, command == "more" ? f.frame->EditMoreAutoOutLine : f.frame->EditAutoCleanUp);
+                }
+            },
+            [this](FrameFixture& f) { ExpectKept(f); },
+            [this, sensitivityAfter](FrameFixture& f) {
+                QCOMPARE(f.frame->SensitivityEdit->text(), sensitivityAfter);
+                QVERIFY(f.frame->EditUndo->text() != kept_.undo);
+            });
     }
 };
 
