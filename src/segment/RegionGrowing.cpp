@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cstring>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -87,13 +88,72 @@ void MarkJoins(const uint8_t* flags, const uint8_t* above, int32_t width, uint8_
     }
 }
 
+// Vectors in GCC's notation: eight lanes of 32 bits, which AVX2 holds in one register (the
+// baseline in two), and sixteen bytes.
+using Lanes = int32_t __attribute__((vector_size(32)));
+using SixteenBytes = uint8_t __attribute__((vector_size(16)));
+using SixteenMasks = int8_t __attribute__((vector_size(16)));
+using TwoWords = uint64_t __attribute__((vector_size(16)));
+
+// Points every pixel of the row at the head of its run, the first pixel of the run, and gives
+// the number of runs. A head is the last pixel up to x not similar to its left neighbour: a
+// running maximum, taken eight pixels at a time, so that only one step of eight waits for the
+// step before (a pixel-by-pixel loop waits on every pixel).
+DRAVOLIN_VECTOR_CLONES
+int32_t PointAtRunHeads(const uint8_t* flags, int32_t width, int32_t rowStart, RichPixel* row) {
+    const Lanes lane{0, 1, 2, 3, 4, 5, 6, 7};
+    const Lanes zero{}; // below every pixel index
+    Lanes head{};       // every lane the head of the last pixel so far
+    Lanes runs{};
+    int32_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+        // Eight flags in the low half of a register, widened to a lane each: −1 where a run starts.
+        TwoWords words{};
+        std::memcpy(&words, flags + x, sizeof(uint64_t));
+        const SixteenMasks startBytes = (SixteenBytes(words) & uint8_t{kLeft}) == 0;
+        const Lanes starts = __builtin_convertvector(
+            __builtin_shufflevector(startBytes, startBytes, 0, 1, 2, 3, 4, 5, 6, 7), Lanes);
+        runs -= starts;
+        Lanes at = (rowStart + x + lane) & starts;
+        // The largest of each lane and those before it, in three steps of shifted lanes; the
+        // head carried over comes last, so consecutive steps overlap.
+        Lanes shifted = __builtin_shufflevector(zero, at, 0, 8, 9, 10, 11, 12, 13, 14);
+        at = at > shifted ? at : shifted;
+        shifted = __builtin_shufflevector(zero, at, 0, 1, 8, 9, 10, 11, 12, 13);
+        at = at > shifted ? at : shifted;
+        shifted = __builtin_shufflevector(zero, at, 0, 1, 2, 3, 8, 9, 10, 11);
+        at = at > shifted ? at : shifted;
+        at = at > head ? at : head;
+        head = __builtin_shufflevector(at, at, 7, 7, 7, 7, 7, 7, 7, 7);
+        // Records hold group and colour in alternate lanes: four records a register.
+        Lanes low, high;
+        std::memcpy(&low, static_cast<const void*>(row + x), sizeof low);
+        std::memcpy(&high, static_cast<const void*>(row + x + 4), sizeof high);
+        low = __builtin_shufflevector(low, at, 8, 1, 9, 3, 10, 5, 11, 7);
+        high = __builtin_shufflevector(high, at, 12, 1, 13, 3, 14, 5, 15, 7);
+        std::memcpy(static_cast<void*>(row + x), &low, sizeof low);
+        std::memcpy(static_cast<void*>(row + x + 4), &high, sizeof high);
+    }
+    int32_t count = 0;
+    for (int i = 0; i < 8; ++i) {
+        count += runs[i];
+    }
+    int32_t last = head[0];
+    for (; x < width; ++x) {
+        const bool starts = (flags[x] & kLeft) == 0;
+        last = starts ? rowStart + x : last;
+        count += starts;
+        row[x].group = last;
+    }
+    return count;
+}
+
 // A row's scratch space, reused from row to row.
 struct RowJoins {
     std::vector<uint8_t> joins;       // per pixel, from MarkJoins
     std::vector<int32_t> pixel;       // the pixels with joins: x × 8 + their join bits
-    std::vector<int32_t> head;        // and the head of their run
 
-    explicit RowJoins(int32_t width) : joins(width), pixel(width), head(width) {}
+    explicit RowJoins(int32_t width) : joins(width), pixel(width) {}
 };
 
 // Joins every pixel of row y with its similar earlier neighbours. `flags` and `above` are the
@@ -112,24 +172,21 @@ int32_t LinkRow(RichPixel* pixels, int32_t y, int32_t width, const uint8_t* flag
     const int32_t rowStart = y * width;
     RichPixel* row = pixels + rowStart;
     MarkJoins(flags, above, width, scratch.joins.data());
+    const int32_t runs = PointAtRunHeads(flags, width, rowStart, row);
     int32_t listed = 0;
-    int32_t runs = 0;
-    int32_t head = rowStart;
     for (int32_t x = 0; x < width; ++x) {
-        runs += (flags[x] & kLeft) == 0;
-        head = Choose(flags[x] & kLeft, head, rowStart + x);
-        row[x].group = head;
         const uint8_t joins = scratch.joins[x];
         scratch.pixel[listed] = x << 3 | joins;
-        scratch.head[listed] = head;
         listed += joins != 0;
     }
     // A run's listed pixels follow one another, and only the run itself moves its root meanwhile.
     int32_t runHead = kNoGroup, root = kNoGroup, merges = 0;
     for (int32_t k = 0; k < listed; ++k) {
-        root = Choose(scratch.head[k] == runHead, root, scratch.head[k]);
-        runHead = scratch.head[k];
-        const int32_t upLeft = rowStart - width + (scratch.pixel[k] >> 3) - 1;
+        const int32_t x = scratch.pixel[k] >> 3;
+        const int32_t pixelHead = row[x].group;
+        root = Choose(pixelHead == runHead, root, pixelHead);
+        runHead = pixelHead;
+        const int32_t upLeft = rowStart - width + x - 1;
         for (uint32_t joins = scratch.pixel[k] & 7; joins != 0; joins &= joins - 1) {
             // Upper pixels point at their head or root, their head at its root: two steps
             // mostly reach the root, and rarely does a later join make the path longer.
