@@ -52,7 +52,7 @@ const Photo& PhotoOf(int32_t width, int32_t height) {
 // 4000 × 3000: twelve megapixels.
 void GrowAndDraw(benchmark::State& state) {
     const Photo& photo = PhotoOf(4000, 3000);
-    std::vector<RichPixel> pixels = photo.pixels;
+    std::vector<RichPixel> pixels = PixelsFromImage(photo.image); // as the program makes them
     const int32_t threshold =
         ComputeJoinThreshold(static_cast<int32_t>(state.range(0)), photo.maxColorDistance);
     BitmapSlot outLine;
@@ -72,7 +72,7 @@ using testing::PoolOf;
 void MeasureGrowAndDraw(benchmark::State& state, const Photo& photo) {
     const int32_t width = photo.image.Width();
     const int32_t height = photo.image.Height();
-    std::vector<RichPixel> pixels = photo.pixels;
+    std::vector<RichPixel> pixels = PixelsFromImage(photo.image); // as the program makes them
     const int32_t threshold =
         ComputeJoinThreshold(static_cast<int32_t>(state.range(0)), photo.maxColorDistance);
     ThreadPool& pool = PoolOf(static_cast<int>(state.range(1)));
