@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <cstdint>
 #include <optional>
@@ -94,6 +95,8 @@ using Lanes = int32_t __attribute__((vector_size(32)));
 using SixteenBytes = uint8_t __attribute__((vector_size(16)));
 using SixteenMasks = int8_t __attribute__((vector_size(16)));
 using TwoWords = uint64_t __attribute__((vector_size(16)));
+static_assert(offsetof(RichPixel, group) == 0 && sizeof(RichPixel) == 2 * sizeof(int32_t),
+              "a record's group is the first of its two 32-bit lanes");
 
 // Points every pixel of the row at the head of its run, the first pixel of the run, and gives
 // the number of runs. A head is the last pixel up to x not similar to its left neighbour: a
