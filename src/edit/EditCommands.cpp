@@ -280,7 +280,20 @@ void TApplicationFrame::ApplyStep(const DocumentStep& step, bool undo) {
     }
     ApplyStepPixels(step, undo, richPixels, *outLineImage);
     if (const auto& groups = undo ? step.groupsBefore : step.groupsAfter) {
-        RestoreGroups(*groups);
+        try {
+            RestoreGroups(*groups);
+        } catch (const std::bad_alloc&) {
+            // The history stays where it was, and so does the document: half-linked groups
+            // would be saved as they are.
+            ApplyStepPixels(step, !undo, richPixels, *outLineImage);
+            try {
+                RestoreGroups(*(undo ? step.groupsAfter : step.groupsBefore));
+            } catch (const std::bad_alloc&) {
+                ResetPixGroups(); // no groups rather than half-linked ones, until the next growth
+            }
+            RedrawViewAfterFailure();
+            throw;
+        }
     }
     sensitivity = undo ? step.sensitivityBefore : step.sensitivityAfter;
     joinThreshold = undo ? step.thresholdBefore : step.thresholdAfter;

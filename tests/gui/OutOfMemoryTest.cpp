@@ -159,19 +159,20 @@ class OutOfMemoryTest : public QObject {
         std::optional<Bitmap> outLine;
         int groupCount = 0;
         QString undo; // the Undo entry's caption, which names the last step
+        QString sensitivity;
     } kept_;
 
     void Keep(FrameFixture& f) {
         kept_ = {f.State().richPixels(), *f.State().outLineImage(), f.State().pixGroupCount(),
-                 f.frame->EditUndo->text()};
+                 f.frame->EditUndo->text(), f.frame->SensitivityEdit->text()};
     }
 
     void ExpectKept(FrameFixture& f) const {
         QVERIFY(f.State().richPixels() == kept_.pixels); // groups, edit states and colours
         QVERIFY(*f.State().outLineImage() == *kept_.outLine);
         QCOMPARE(f.State().pixGroupCount(), kept_.groupCount);
-        QCOMPARE(f.frame->SensitivityEdit->text(), QStringLiteral("50"));
-        QCOMPARE(f.frame->EditUndo->text(), kept_.undo); // no step for what did not happen
+        QCOMPARE(f.frame->SensitivityEdit->text(), kept_.sensitivity);
+        QCOMPARE(f.frame->EditUndo->text(), kept_.undo); // the history where it was
     }
 
   private slots:
@@ -258,6 +259,19 @@ class OutOfMemoryTest : public QObject {
                 QCOMPARE(f.frame->SensitivityEdit->text(), sensitivityAfter);
                 QVERIFY(f.frame->EditUndo->text() != kept_.undo);
             });
+    }
+
+    // Undoing a regrowth regrows the groups it had: when that fails, the document and the
+    // history stay where they were.
+    void undoOfARegrowth() {
+        FailEachAllocationOf(
+            [this](FrameFixture& f) {
+                f.frame->EditMoreAutoOutLine->trigger();
+                Keep(f);
+                TriggerArmed(f, f.frame->EditUndo);
+            },
+            [this](FrameFixture& f) { ExpectKept(f); },
+            [](FrameFixture& f) { QCOMPARE(f.frame->SensitivityEdit->text(), QStringLiteral("50")); });
     }
 };
 
