@@ -247,6 +247,8 @@ class TApplicationFrame : public QMainWindow {
     // A change that failed halfway: the document as it was before, and the sensitivity box.
     void PutBackAfterFailure(const PixelSnapshot& before, const GroupState& groups,
                              const DocumentStep& step);
+    // The groups of `groups` back after a failed change; if even that runs out of memory, none.
+    void RestoreGroupsAfterFailure(const GroupState& groups);
     // The sensitivity in its box, without running the box's handler.
     void ShowSensitivity();
     void PushStep(const QString& name, DocumentStep step);

@@ -253,15 +253,19 @@ void TApplicationFrame::PutBackAfterFailure(const PixelSnapshot& before, const G
         return; // the change replaced the document, which put back its own
     }
     RestorePixelSnapshot(before, richPixels, *outLineImage);
+    RestoreGroupsAfterFailure(groups);
+    sensitivity = step.sensitivityBefore;
+    joinThreshold = step.thresholdBefore;
+    smallestPiece_ = step.smallestPieceBefore;
+    RedrawViewAfterFailure();
+}
+
+void TApplicationFrame::RestoreGroupsAfterFailure(const GroupState& groups) {
     try {
         RestoreGroups(groups); // a regrowth needs only a few rows of memory
     } catch (const std::bad_alloc&) {
         ResetPixGroups(); // no groups rather than half-linked ones, until the next growth
     }
-    sensitivity = step.sensitivityBefore;
-    joinThreshold = step.thresholdBefore;
-    smallestPiece_ = step.smallestPieceBefore;
-    RedrawViewAfterFailure();
 }
 
 void TApplicationFrame::ShowSensitivity() {
@@ -286,11 +290,7 @@ void TApplicationFrame::ApplyStep(const DocumentStep& step, bool undo) {
             // The history stays where it was, and so does the document: half-linked groups
             // would be saved as they are.
             ApplyStepPixels(step, !undo, richPixels, *outLineImage);
-            try {
-                RestoreGroups(*(undo ? step.groupsAfter : step.groupsBefore));
-            } catch (const std::bad_alloc&) {
-                ResetPixGroups(); // no groups rather than half-linked ones, until the next growth
-            }
+            RestoreGroupsAfterFailure(*(undo ? step.groupsAfter : step.groupsBefore));
             RedrawViewAfterFailure();
             throw;
         }
