@@ -302,7 +302,7 @@ struct PixelRange {
 // With an OutLine each row but the strip's first is drawn right after its numbers are made, while
 // its records are in the cache. Drawing only compares groups, and within a strip every pixel of a
 // group holds the same value, number or lead, and no two groups hold the same one.
-int32_t NumberStrip(const SharedGroups& groups, int32_t width, int32_t firstRow, int32_t endRow,
+int32_t NumberStrip(SharedGroups groups, int32_t width, int32_t firstRow, int32_t endRow,
                     int32_t number, OutLineRows* outLine) {
     const int32_t first = firstRow * width, end = endRow * width;
     int32_t firstLead = end;
@@ -316,10 +316,11 @@ int32_t NumberStrip(const SharedGroups& groups, int32_t width, int32_t firstRow,
             } else {
                 inherited = groups.Load(parent);
             }
-            // Without a branch: whether a pixel starts a group is what noisy pictures make random.
-            const bool isRoot = parent == i;
-            groups.Store(i, Choose(isRoot, number, inherited));
-            number += isRoot;
+            // A root still holds its own index, never below the next number (there are no more
+            // numbers than pixels before it), and any other pixel inherits a number already made
+            // or a lead: the smaller one is right for both, without a branch on which it is.
+            groups.Store(i, std::min(inherited, number));
+            number += parent == i;
         }
         if (outLine != nullptr && y > firstRow) {
             outLine->Draw(y);
