@@ -244,6 +244,8 @@ class TApplicationFrame : public QMainWindow {
     // Runs a change that may touch any pixel (AutoCleanUp, a regrowth …) and keeps what it
     // changed as one undo step; a change run inside another is part of the outer step.
     void RecordStep(const QString& name, const std::function<void()>& change);
+    // Whether a change replaced the document since the snapshot was taken.
+    bool ReplacedSince(const PixelSnapshot& before) const;
     // A change that failed halfway: the document as it was before, and the sensitivity box.
     void PutBackAfterFailure(const PixelSnapshot& before, const GroupState& groups,
                              const DocumentStep& step);

@@ -222,8 +222,8 @@ void TApplicationFrame::RecordStep(const QString& name, const std::function<void
         const std::size_t growthsBefore = growths_;
         changing = true;
         change();
-        if (!outLineImage || richPixels.size() != before.states.size()) {
-            return; // the change replaced the document
+        if (ReplacedSince(before)) {
+            return;
         }
         RecordChangedPixels(before, richPixels, *outLineImage, step);
         if (growths_ != growthsBefore) {
@@ -249,8 +249,8 @@ void TApplicationFrame::RecordStep(const QString& name, const std::function<void
 
 void TApplicationFrame::PutBackAfterFailure(const PixelSnapshot& before, const GroupState& groups,
                                             const DocumentStep& step) {
-    if (!outLineImage || richPixels.size() != before.states.size()) {
-        return; // the change replaced the document, which put back its own
+    if (ReplacedSince(before)) {
+        return; // which put back its own
     }
     RestorePixelSnapshot(before, richPixels, *outLineImage);
     RestoreGroupsAfterFailure(groups);
@@ -258,6 +258,10 @@ void TApplicationFrame::PutBackAfterFailure(const PixelSnapshot& before, const G
     joinThreshold = step.thresholdBefore;
     smallestPiece_ = step.smallestPieceBefore;
     RedrawViewAfterFailure();
+}
+
+bool TApplicationFrame::ReplacedSince(const PixelSnapshot& before) const {
+    return !outLineImage || richPixels.size() != before.states.size();
 }
 
 void TApplicationFrame::RestoreGroupsAfterFailure(const GroupState& groups) {

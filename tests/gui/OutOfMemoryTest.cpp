@@ -134,12 +134,17 @@ class OutOfMemoryTest : public QObject {
     // Triggers the action with the seam armed, through its real triggered() signal; Qt's own
     // painting afterwards runs disarmed.
     void TriggerArmed(FrameFixture&, QAction* action) const {
+        RunArmed([action] { action->trigger(); });
+    }
+
+    // Runs the user's action with the seam armed; Qt's own painting afterwards runs disarmed.
+    void RunArmed(const std::function<void()>& userAction) const {
         // Repaints still pending from opening the previous document are not the command's: a
         // command that reads or writes on a worker lets them run while it waits.
         QCoreApplication::processEvents();
         allocationsBeforeFailure = allowed_;
         armed = true;
-        action->trigger();
+        userAction();
         armed = false;
         QCoreApplication::processEvents();
     }
@@ -244,12 +249,7 @@ class OutOfMemoryTest : public QObject {
                 Keep(f);
                 if (command == "typed") {
                     f.frame->SensitivityEdit->end(false);
-                    QCoreApplication::processEvents();
-                    allocationsBeforeFailure = allowed_;
-                    armed = true;
-                    QTest::keyClick(f.frame->SensitivityEdit, Qt::Key_7); // "507": 100
-                    armed = false;
-                    QCoreApplication::processEvents();
+                    RunArmed([&f] { QTest::keyClick(f.frame->SensitivityEdit, Qt::Key_7); }); // "507": 100
                 } else {
                     TriggerArmed(f, command == "more" ? f.frame->EditMoreAutoOutLine : f.frame->EditAutoCleanUp);
                 }
