@@ -14,6 +14,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace dravolin {
 
 namespace {
@@ -159,6 +163,47 @@ struct RowJoins {
     explicit RowJoins(int32_t width) : joins(width), pixel(width) {}
 };
 
+// Lists the pixels from column `first` on that have joins, in order, as x × 8 + their join bits;
+// gives how many. One store a pixel and no branch on the picture.
+int32_t ListJoins(const uint8_t* joins, int32_t first, int32_t width, int32_t* list) {
+    int32_t listed = 0;
+    for (int32_t x = first; x < width; ++x) {
+        list[listed] = x << 3 | joins[x];
+        listed += joins[x] != 0;
+    }
+    return listed;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same, sixteen pixels a step: AVX-512 packs the listed ones together in one instruction.
+// All sixteen lanes are stored, which stays inside `list`: no more pixels are listed than scanned.
+using SixteenLanes = int32_t __attribute__((vector_size(64)));
+
+__attribute__((target("avx512f"))) int32_t ListJoinsAvx512(const uint8_t* joins, int32_t width,
+                                                          int32_t* list) {
+    const SixteenLanes lane{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    int32_t listed = 0, x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const auto bits = SixteenLanes(_mm512_maskz_cvtepu8_epi32(
+            0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(joins + x))));
+        const SixteenLanes entries = (x + lane) << 3 | bits;
+        const __mmask16 listedLanes = _mm512_test_epi32_mask(__m512i(bits), __m512i(bits));
+        _mm512_storeu_si512(list + listed, _mm512_maskz_compress_epi32(listedLanes, __m512i(entries)));
+        listed += __builtin_popcount(listedLanes);
+    }
+    return listed + ListJoins(joins, x, width, list + listed);
+}
+
+int32_t ListAllJoins(const uint8_t* joins, int32_t width, int32_t* list) {
+    static const bool avx512 = __builtin_cpu_supports("avx512f");
+    return avx512 ? ListJoinsAvx512(joins, width, list) : ListJoins(joins, 0, width, list);
+}
+#else
+int32_t ListAllJoins(const uint8_t* joins, int32_t width, int32_t* list) {
+    return ListJoins(joins, 0, width, list);
+}
+#endif
+
 // Joins every pixel of row y with its similar earlier neighbours. `flags` and `above` are the
 // SimilarNeighbour bits of this row and the row above, each with a zero entry before column 0
 // and after the last column.
@@ -176,12 +221,7 @@ int32_t LinkRow(RichPixel* pixels, int32_t y, int32_t width, const uint8_t* flag
     RichPixel* row = pixels + rowStart;
     MarkJoins(flags, above, width, scratch.joins.data());
     const int32_t runs = PointAtRunHeads(flags, width, rowStart, row);
-    int32_t listed = 0;
-    for (int32_t x = 0; x < width; ++x) {
-        const uint8_t joins = scratch.joins[x];
-        scratch.pixel[listed] = x << 3 | joins;
-        listed += joins != 0;
-    }
+    const int32_t listed = ListAllJoins(scratch.joins.data(), width, scratch.pixel.data());
     // A run's listed pixels follow one another, and only the run itself moves its root meanwhile.
     int32_t runHead = kNoGroup, root = kNoGroup, merges = 0;
     for (int32_t k = 0; k < listed; ++k) {
@@ -297,20 +337,23 @@ struct PixelRange {
 // Numbers the pixels of rows [firstRow, endRow) from `number` on: every earlier pixel of the strip
 // already holds its number and a parent is an earlier pixel of the same tree, so a pixel takes its
 // parent's number and a root the next one. A parent in a strip above may not hold its number yet:
-// the pixel gets it as a lead. Gives the first pixel holding a lead (`end` if none).
+// the pixel gets it as a lead. Gives the first pixel holding a lead (`end` if none). The top strip
+// has no strip above, so its loop leaves out the test for leads.
 //
 // With an OutLine each row but the strip's first is drawn right after its numbers are made, while
 // its records are in the cache. Drawing only compares groups, and within a strip every pixel of a
 // group holds the same value, number or lead, and no two groups hold the same one.
-int32_t NumberStrip(SharedGroups groups, int32_t width, int32_t firstRow, int32_t endRow,
-                    int32_t number, OutLineRows* outLine) {
+template <bool kStripAbove>
+int32_t NumberRows(SharedGroups groups, int32_t width, int32_t firstRow, int32_t endRow,
+                   int32_t number, OutLineRows* outLine) {
     const int32_t first = firstRow * width, end = endRow * width;
     int32_t firstLead = end;
     for (int32_t y = firstRow; y < endRow; ++y) {
+#pragma GCC unroll 4
         for (int32_t i = y * width; i < (y + 1) * width; ++i) {
             const int32_t parent = groups.Load(i);
             int32_t inherited;
-            if (parent < first) [[unlikely]] {
+            if (kStripAbove && parent < first) [[unlikely]] {
                 inherited = EncodeLead(parent);
                 firstLead = std::min(firstLead, i);
             } else {
@@ -327,6 +370,12 @@ int32_t NumberStrip(SharedGroups groups, int32_t width, int32_t firstRow, int32_
         }
     }
     return firstLead;
+}
+
+int32_t NumberStrip(SharedGroups groups, int32_t width, int32_t firstRow, int32_t endRow,
+                    int32_t number, OutLineRows* outLine) {
+    return firstRow == 0 ? NumberRows<false>(groups, width, firstRow, endRow, number, outLine)
+                         : NumberRows<true>(groups, width, firstRow, endRow, number, outLine);
 }
 
 // Gives each pixel of `leads` that holds a lead the number it leads to, once every strip has been
