@@ -5,6 +5,7 @@
 #include "segment/VectorClones.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cstddef>
@@ -175,28 +176,47 @@ int32_t ListJoins(const uint8_t* joins, int32_t first, int32_t width, int32_t* l
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// The same, sixteen pixels a step: AVX-512 packs the listed ones together in one instruction.
-// All sixteen lanes are stored, which stays inside `list`: no more pixels are listed than scanned.
-using SixteenLanes = int32_t __attribute__((vector_size(64)));
+// For each set of eight lanes (bit i for lane i), the indices of the set lanes in order, one
+// byte each: the lanes to pick when packing them together.
+constexpr std::array<uint64_t, 256> LanePicks() {
+    std::array<uint64_t, 256> picks{};
+    for (uint32_t lanes = 0; lanes < 256; ++lanes) {
+        int shift = 0;
+        for (uint64_t lane = 0; lane < 8; ++lane) {
+            if ((lanes >> lane) & 1) {
+                picks[lanes] |= lane << shift;
+                shift += 8;
+            }
+        }
+    }
+    return picks;
+}
 
-__attribute__((target("avx512f"))) int32_t ListJoinsAvx512(const uint8_t* joins, int32_t width,
-                                                          int32_t* list) {
-    const SixteenLanes lane{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+// ListJoins eight pixels a step with AVX2: the listed lanes picked to the front through the
+// table, all eight stored (which stays inside `list`: no more pixels are listed than scanned).
+__attribute__((target("avx2,popcnt"))) int32_t ListJoinsAvx2(const uint8_t* joins, int32_t width,
+                                                             int32_t* list) {
+    static constexpr std::array<uint64_t, 256> kPicks = LanePicks();
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     int32_t listed = 0, x = 0;
-    for (; x + 16 <= width; x += 16) {
-        const auto bits = SixteenLanes(_mm512_maskz_cvtepu8_epi32(
-            0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(joins + x))));
-        const SixteenLanes entries = (x + lane) << 3 | bits;
-        const __mmask16 listedLanes = _mm512_test_epi32_mask(__m512i(bits), __m512i(bits));
-        _mm512_storeu_si512(list + listed, _mm512_maskz_compress_epi32(listedLanes, __m512i(entries)));
-        listed += __builtin_popcount(listedLanes);
+    for (; x + 8 <= width; x += 8) {
+        const __m256i bits =
+            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(joins + x)));
+        const __m256i nonzero = _mm256_cmpgt_epi32(bits, _mm256_setzero_si256());
+        const auto lanes = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(nonzero)));
+        const __m256i at = _mm256_slli_epi32(_mm256_add_epi32(_mm256_set1_epi32(x), lane), 3);
+        const __m256i pick =
+            _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<int64_t>(kPicks[lanes])));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(list + listed),
+                            _mm256_permutevar8x32_epi32(_mm256_or_si256(at, bits), pick));
+        listed += __builtin_popcount(lanes);
     }
     return listed + ListJoins(joins, x, width, list + listed);
 }
 
 int32_t ListAllJoins(const uint8_t* joins, int32_t width, int32_t* list) {
-    static const bool avx512 = __builtin_cpu_supports("avx512f");
-    return avx512 ? ListJoinsAvx512(joins, width, list) : ListJoins(joins, 0, width, list);
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 ? ListJoinsAvx2(joins, width, list) : ListJoins(joins, 0, width, list);
 }
 #else
 int32_t ListAllJoins(const uint8_t* joins, int32_t width, int32_t* list) {
