@@ -258,11 +258,15 @@ int32_t LinkRow(RichPixel* pixels, int32_t y, int32_t width, const uint8_t* flag
             while (pixels[other].group != other) {
                 other = pixels[other].group;
             }
-            // Neighbour's root and this run's are both earlier pixels' or the head: the
-            // later one joins under the earlier one (itself, when they are the same).
-            pixels[std::max(root, other)].group = std::min(root, other);
+            // The later root joins under the earlier one (itself, when they are the same).
+            // This run's root is rarely the earlier: until the run's first join it is its head,
+            // later than every upper pixel, and most other joins find the same root.
+            if (root < other) [[unlikely]] {
+                std::swap(root, other);
+            }
+            pixels[root].group = other;
             merges += root != other;
-            root = std::min(root, other);
+            root = other;
         }
     }
     return runs - merges;
