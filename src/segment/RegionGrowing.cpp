@@ -56,8 +56,10 @@ class BorderForest {
         }
     }
 
-    // Every listed pixel to its root, walked without changing other parents.
-    void PointOutwardPixelsAtRoots() {
+    // Every listed pixel to its root, walked without changing other parents. Gives the listed
+    // pixels in order: those, and only those, whose parent now lies in a strip above (parents
+    // are always earlier pixels, and so is a root).
+    std::span<const int32_t> PointOutwardPixelsAtRoots() {
         for (const int32_t i : outward_) {
             int32_t root = pixels_[i].group;
             while (pixels_[root].group != root) {
@@ -65,6 +67,9 @@ class BorderForest {
             }
             pixels_[i].group = root;
         }
+        std::sort(outward_.begin(), outward_.end());
+        outward_.erase(std::unique(outward_.begin(), outward_.end()), outward_.end());
+        return outward_;
     }
 
   private:
@@ -358,48 +363,45 @@ struct PixelRange {
     }
 };
 
+// Numbers pixels [first, end) from `number` on, each parent an earlier pixel of the same tree that
+// already holds its number; gives the next number.
+int32_t NumberPixels(SharedGroups groups, int32_t first, int32_t end, int32_t number) {
+#pragma GCC unroll 4
+    for (int32_t i = first; i < end; ++i) {
+        const int32_t parent = groups.Load(i);
+        // A root still holds its own index, never below the next number (there are no more
+        // numbers than pixels before it), and any other pixel inherits a number already made or
+        // a lead: the smaller one is right for both, without a branch on which it is.
+        groups.Store(i, std::min(groups.Load(parent), number));
+        number += parent == i;
+    }
+    return number;
+}
+
 // Numbers the pixels of rows [firstRow, endRow) from `number` on: every earlier pixel of the strip
-// already holds its number and a parent is an earlier pixel of the same tree, so a pixel takes its
-// parent's number and a root the next one. A parent in a strip above may not hold its number yet:
-// the pixel gets it as a lead. Gives the first pixel holding a lead (`end` if none). The top strip
-// has no strip above, so its loop leaves out the test for leads.
+// already holds its number, so a pixel takes its parent's number and a root the next one. The
+// pixels of `outward` (in order) have their parent in a strip above, which may not hold its number
+// yet: they get it as a lead instead, and pass it on within the strip.
 //
 // With an OutLine each row but the strip's first is drawn right after its numbers are made, while
 // its records are in the cache. Drawing only compares groups, and within a strip every pixel of a
 // group holds the same value, number or lead, and no two groups hold the same one.
-template <bool kStripAbove>
-int32_t NumberRows(SharedGroups groups, int32_t width, int32_t firstRow, int32_t endRow,
-                   int32_t number, OutLineRows* outLine) {
-    const int32_t first = firstRow * width, end = endRow * width;
-    int32_t firstLead = end;
+void NumberStrip(SharedGroups groups, int32_t width, int32_t firstRow, int32_t endRow,
+                 int32_t number, std::span<const int32_t> outward, OutLineRows* outLine) {
+    auto lead = std::lower_bound(outward.begin(), outward.end(), firstRow * width);
     for (int32_t y = firstRow; y < endRow; ++y) {
-#pragma GCC unroll 4
-        for (int32_t i = y * width; i < (y + 1) * width; ++i) {
-            const int32_t parent = groups.Load(i);
-            int32_t inherited;
-            if (kStripAbove && parent < first) [[unlikely]] {
-                inherited = EncodeLead(parent);
-                firstLead = std::min(firstLead, i);
-            } else {
-                inherited = groups.Load(parent);
-            }
-            // A root still holds its own index, never below the next number (there are no more
-            // numbers than pixels before it), and any other pixel inherits a number already made
-            // or a lead: the smaller one is right for both, without a branch on which it is.
-            groups.Store(i, std::min(inherited, number));
-            number += parent == i;
+        int32_t i = y * width;
+        const int32_t rowEnd = i + width;
+        for (; lead != outward.end() && *lead < rowEnd; ++lead) {
+            number = NumberPixels(groups, i, *lead, number);
+            groups.Store(*lead, EncodeLead(groups.Load(*lead)));
+            i = *lead + 1;
         }
+        number = NumberPixels(groups, i, rowEnd, number);
         if (outLine != nullptr && y > firstRow) {
             outLine->Draw(y);
         }
     }
-    return firstLead;
-}
-
-int32_t NumberStrip(SharedGroups groups, int32_t width, int32_t firstRow, int32_t endRow,
-                    int32_t number, OutLineRows* outLine) {
-    return firstRow == 0 ? NumberRows<false>(groups, width, firstRow, endRow, number, outLine)
-                         : NumberRows<true>(groups, width, firstRow, endRow, number, outLine);
 }
 
 // Gives each pixel of `leads` that holds a lead the number it leads to, once every strip has been
@@ -432,7 +434,7 @@ int32_t GrowOnOneThread(std::span<RichPixel> pixels, int32_t width, int32_t heig
                         int32_t joinThreshold, Bitmap* outLine) {
     const int32_t groupCount = LinkStrip(pixels, width, 0, height, joinThreshold);
     std::optional<OutLineRows> rows = RowsToDraw(pixels, outLine);
-    NumberStrip(SharedGroups(pixels), width, 0, height, 0, rows ? &*rows : nullptr);
+    NumberStrip(SharedGroups(pixels), width, 0, height, 0, {}, rows ? &*rows : nullptr);
     if (rows) {
         rows->Draw(0);
     }
@@ -457,7 +459,7 @@ int32_t GrowRegions(std::span<RichPixel> pixels, int32_t width, int32_t height,
     for (int32_t strip = 1; strip < count; ++strip) {
         LinkAcrossBorder(pixels, width, strips, strip, joinThreshold, forest, roots);
     }
-    forest.PointOutwardPixelsAtRoots();
+    const std::span<const int32_t> outward = forest.PointOutwardPixelsAtRoots();
     // A group's number is the rank of its root (first pixel): each strip's numbers start after
     // the roots of the strips above.
     std::vector<int32_t> firstNumber(static_cast<std::size_t>(count), 0);
@@ -465,15 +467,15 @@ int32_t GrowRegions(std::span<RichPixel> pixels, int32_t width, int32_t height,
         firstNumber[strip] = firstNumber[strip - 1] + roots[strip - 1];
     }
     const SharedGroups groups(pixels);
-    std::vector<int32_t> firstLead(static_cast<std::size_t>(count));
     pool->Run(count, [&](int strip) {
         std::optional<OutLineRows> rows = RowsToDraw(pixels, outLine);
-        firstLead[strip] = NumberStrip(groups, width, strips.First(strip), strips.End(strip),
-                                       firstNumber[strip], rows ? &*rows : nullptr);
+        NumberStrip(groups, width, strips.First(strip), strips.End(strip), firstNumber[strip], outward,
+                    rows ? &*rows : nullptr);
     });
     // Each lead resolves on its own: the pixels from the first lead on are shared out evenly,
     // whichever strips hold the leads.
-    const PixelRange leads{*std::min_element(firstLead.begin(), firstLead.end()), width * height};
+    const int32_t end = width * height;
+    const PixelRange leads{outward.empty() ? end : outward.front(), end};
     pool->Run(count, [&](int part) { ResolveLeads(groups, leads.Part(part, count)); });
     if (std::optional<OutLineRows> rows = RowsToDraw(pixels, outLine)) {
         // Each strip's first row against the last one above, now both hold numbers.
