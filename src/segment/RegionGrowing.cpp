@@ -347,21 +347,61 @@ class SharedGroups {
     RichPixel* pixels_;
 };
 
-// A pixel whose group began in a strip above holds, until that strip is numbered, the earlier
-// pixel that leads there, below zero.
-constexpr int32_t EncodeLead(int32_t pixel) { return -pixel - 1; }
-constexpr int32_t DecodeLead(int32_t value) { return -value - 1; }
-
-struct PixelRange {
-    int32_t first, end;
-
-    // Part `part` of `parts` of about equal length.
-    PixelRange Part(int32_t part, int32_t parts) const {
-        const int64_t length = end - first;
-        return {first + static_cast<int32_t>(length * part / parts),
-                first + static_cast<int32_t>(length * (part + 1) / parts)};
+// The roots among pixels [first, end).
+DRAVOLIN_VECTOR_CLONES
+int32_t CountRoots(const RichPixel* pixels, int32_t first, int32_t end) {
+    int32_t roots = 0;
+    for (int32_t i = first; i < end; ++i) {
+        roots += pixels[i].group == i;
     }
-};
+    return roots;
+}
+
+// The numbers of the groups that reach into a strip from a strip above, found before any strip is
+// numbered: each pixel of `outward` (in order) gets the number of the root it points at, the count
+// of roots before that root. The count is made from whichever end of the root's strip is nearer,
+// and such roots mostly lie near a strip's top (a large group) or near its bottom (a small group
+// across the border), so little is counted. Each strip's roots are counted on their own thread.
+std::vector<int32_t> NumbersOfOutwardPixels(std::span<const RichPixel> pixels, int32_t width,
+                                            const RowStrips& strips, std::span<const int32_t> outward,
+                                            const std::vector<int32_t>& firstNumber,
+                                            const std::vector<int32_t>& roots, ThreadPool& pool) {
+    std::vector<int32_t> targets;
+    targets.reserve(outward.size());
+    for (const int32_t i : outward) {
+        targets.push_back(pixels[i].group);
+    }
+    std::sort(targets.begin(), targets.end());
+    targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
+    std::vector<int32_t> numbers(targets.size());
+    pool.Run(strips.Count(), [&](int strip) {
+        const int32_t first = strips.First(strip) * width, end = strips.End(strip) * width;
+        const auto begin = std::lower_bound(targets.begin(), targets.end(), first);
+        const auto middle = std::lower_bound(begin, targets.end(), first + (end - first) / 2);
+        const auto stop = std::lower_bound(middle, targets.end(), end);
+        int32_t at = first, before = 0;
+        for (auto target = begin; target != middle; ++target) {
+            before += CountRoots(pixels.data(), at, *target);
+            at = *target;
+            numbers[target - targets.begin()] = firstNumber[strip] + before;
+        }
+        int32_t fromHereOn = 0;
+        at = end;
+        for (auto target = stop; target != middle;) {
+            --target;
+            fromHereOn += CountRoots(pixels.data(), *target, at);
+            at = *target;
+            numbers[target - targets.begin()] = firstNumber[strip] + roots[strip] - fromHereOn;
+        }
+    });
+    std::vector<int32_t> outwardNumbers;
+    outwardNumbers.reserve(outward.size());
+    for (const int32_t i : outward) {
+        const auto target = std::lower_bound(targets.begin(), targets.end(), pixels[i].group);
+        outwardNumbers.push_back(numbers[target - targets.begin()]);
+    }
+    return outwardNumbers;
+}
 
 // Numbers pixels [first, end) from `number` on, each parent an earlier pixel of the same tree that
 // already holds its number; gives the next number.
@@ -370,8 +410,8 @@ int32_t NumberPixels(SharedGroups groups, int32_t first, int32_t end, int32_t nu
     for (int32_t i = first; i < end; ++i) {
         const int32_t parent = groups.Load(i);
         // A root still holds its own index, never below the next number (there are no more
-        // numbers than pixels before it), and any other pixel inherits a number already made or
-        // a lead: the smaller one is right for both, without a branch on which it is.
+        // numbers than pixels before it), and any other pixel inherits a number already made:
+        // the smaller one is right for both, without a branch on which it is.
         groups.Store(i, std::min(groups.Load(parent), number));
         number += parent == i;
     }
@@ -380,44 +420,27 @@ int32_t NumberPixels(SharedGroups groups, int32_t first, int32_t end, int32_t nu
 
 // Numbers the pixels of rows [firstRow, endRow) from `number` on: every earlier pixel of the strip
 // already holds its number, so a pixel takes its parent's number and a root the next one. The
-// pixels of `outward` (in order) have their parent in a strip above, which may not hold its number
-// yet: they get it as a lead instead, and pass it on within the strip.
+// pixels of `outward` (in order) have their parent in a strip above instead: they take the number
+// in `outwardNumbers` (the same place) and pass it on within the strip.
 //
 // With an OutLine each row but the strip's first is drawn right after its numbers are made, while
-// its records are in the cache. Drawing only compares groups, and within a strip every pixel of a
-// group holds the same value, number or lead, and no two groups hold the same one.
+// its records are in the cache.
 void NumberStrip(SharedGroups groups, int32_t width, int32_t firstRow, int32_t endRow,
-                 int32_t number, std::span<const int32_t> outward, OutLineRows* outLine) {
-    auto lead = std::lower_bound(outward.begin(), outward.end(), firstRow * width);
+                 int32_t number, std::span<const int32_t> outward,
+                 std::span<const int32_t> outwardNumbers, OutLineRows* outLine) {
+    auto next = std::lower_bound(outward.begin(), outward.end(), firstRow * width);
     for (int32_t y = firstRow; y < endRow; ++y) {
         int32_t i = y * width;
         const int32_t rowEnd = i + width;
-        for (; lead != outward.end() && *lead < rowEnd; ++lead) {
-            number = NumberPixels(groups, i, *lead, number);
-            groups.Store(*lead, EncodeLead(groups.Load(*lead)));
-            i = *lead + 1;
+        for (; next != outward.end() && *next < rowEnd; ++next) {
+            number = NumberPixels(groups, i, *next, number);
+            groups.Store(*next, outwardNumbers[next - outward.begin()]);
+            i = *next + 1;
         }
         number = NumberPixels(groups, i, rowEnd, number);
         if (outLine != nullptr && y > firstRow) {
             outLine->Draw(y);
         }
-    }
-}
-
-// Gives each pixel of `leads` that holds a lead the number it leads to, once every strip has been
-// numbered: a lead is its group's first pixel, which holds its number.
-void ResolveLeads(const SharedGroups& groups, PixelRange leads) {
-    int32_t lastLead = 0, lastNumber = 0; // a lead is never 0
-    for (int32_t i = leads.first; i < leads.end; ++i) {
-        const int32_t value = groups.Load(i);
-        if (value >= 0) {
-            continue;
-        }
-        if (value != lastLead) {
-            lastLead = value;
-            lastNumber = groups.Load(DecodeLead(value));
-        }
-        groups.Store(i, lastNumber);
     }
 }
 
@@ -429,12 +452,12 @@ std::optional<OutLineRows> RowsToDraw(std::span<const RichPixel> pixels, Bitmap*
     return std::optional<OutLineRows>(std::in_place, pixels, *outLine, RowPaint::Whole);
 }
 
-// The whole picture as one strip: no leads.
+// The whole picture as one strip.
 int32_t GrowOnOneThread(std::span<RichPixel> pixels, int32_t width, int32_t height,
                         int32_t joinThreshold, Bitmap* outLine) {
     const int32_t groupCount = LinkStrip(pixels, width, 0, height, joinThreshold);
     std::optional<OutLineRows> rows = RowsToDraw(pixels, outLine);
-    NumberStrip(SharedGroups(pixels), width, 0, height, 0, {}, rows ? &*rows : nullptr);
+    NumberStrip(SharedGroups(pixels), width, 0, height, 0, {}, {}, rows ? &*rows : nullptr);
     if (rows) {
         rows->Draw(0);
     }
@@ -466,17 +489,14 @@ int32_t GrowRegions(std::span<RichPixel> pixels, int32_t width, int32_t height,
     for (int32_t strip = 1; strip < count; ++strip) {
         firstNumber[strip] = firstNumber[strip - 1] + roots[strip - 1];
     }
+    const std::vector<int32_t> outwardNumbers =
+        NumbersOfOutwardPixels(pixels, width, strips, outward, firstNumber, roots, *pool);
     const SharedGroups groups(pixels);
     pool->Run(count, [&](int strip) {
         std::optional<OutLineRows> rows = RowsToDraw(pixels, outLine);
         NumberStrip(groups, width, strips.First(strip), strips.End(strip), firstNumber[strip], outward,
-                    rows ? &*rows : nullptr);
+                    outwardNumbers, rows ? &*rows : nullptr);
     });
-    // Each lead resolves on its own: the pixels from the first lead on are shared out evenly,
-    // whichever strips hold the leads.
-    const int32_t end = width * height;
-    const PixelRange leads{outward.empty() ? end : outward.front(), end};
-    pool->Run(count, [&](int part) { ResolveLeads(groups, leads.Part(part, count)); });
     if (std::optional<OutLineRows> rows = RowsToDraw(pixels, outLine)) {
         // Each strip's first row against the last one above, now both hold numbers.
         for (int32_t strip = 0; strip < count; ++strip) {
