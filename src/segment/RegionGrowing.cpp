@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -330,23 +329,6 @@ void LinkAcrossBorder(std::span<RichPixel> pixels, int32_t width, const RowStrip
     }
 }
 
-// The records' group fields, shared between threads while the numbers are made.
-class SharedGroups {
-  public:
-    explicit SharedGroups(std::span<RichPixel> pixels) : pixels_(pixels.data()) {}
-
-    int32_t Load(int32_t i) const { return Field(i).load(std::memory_order_relaxed); }
-    void Store(int32_t i, int32_t value) const { Field(i).store(value, std::memory_order_relaxed); }
-
-  private:
-    std::atomic_ref<int32_t> Field(int32_t i) const {
-        // The group is the record's first field and records are 8-byte aligned.
-        return std::atomic_ref<int32_t>(*reinterpret_cast<int32_t*>(pixels_ + i));
-    }
-
-    RichPixel* pixels_;
-};
-
 // The roots among pixels [first, end).
 DRAVOLIN_VECTOR_CLONES
 int32_t CountRoots(const RichPixel* pixels, int32_t first, int32_t end) {
@@ -405,14 +387,14 @@ std::vector<int32_t> NumbersOfOutwardPixels(std::span<const RichPixel> pixels, i
 
 // Numbers pixels [first, end) from `number` on, each parent an earlier pixel of the same tree that
 // already holds its number; gives the next number.
-int32_t NumberPixels(SharedGroups groups, int32_t first, int32_t end, int32_t number) {
+int32_t NumberPixels(RichPixel* pixels, int32_t first, int32_t end, int32_t number) {
 #pragma GCC unroll 4
     for (int32_t i = first; i < end; ++i) {
-        const int32_t parent = groups.Load(i);
+        const int32_t parent = pixels[i].group;
         // A root still holds its own index, never below the next number (there are no more
         // numbers than pixels before it), and any other pixel inherits a number already made:
         // the smaller one is right for both, without a branch on which it is.
-        groups.Store(i, std::min(groups.Load(parent), number));
+        pixels[i].group = std::min(pixels[parent].group, number);
         number += parent == i;
     }
     return number;
@@ -425,7 +407,7 @@ int32_t NumberPixels(SharedGroups groups, int32_t first, int32_t end, int32_t nu
 //
 // With an OutLine each row but the strip's first is drawn right after its numbers are made, while
 // its records are in the cache.
-void NumberStrip(SharedGroups groups, int32_t width, int32_t firstRow, int32_t endRow,
+void NumberStrip(RichPixel* pixels, int32_t width, int32_t firstRow, int32_t endRow,
                  int32_t number, std::span<const int32_t> outward,
                  std::span<const int32_t> outwardNumbers, OutLineRows* outLine) {
     auto next = std::lower_bound(outward.begin(), outward.end(), firstRow * width);
@@ -433,11 +415,11 @@ void NumberStrip(SharedGroups groups, int32_t width, int32_t firstRow, int32_t e
         int32_t i = y * width;
         const int32_t rowEnd = i + width;
         for (; next != outward.end() && *next < rowEnd; ++next) {
-            number = NumberPixels(groups, i, *next, number);
-            groups.Store(*next, outwardNumbers[next - outward.begin()]);
+            number = NumberPixels(pixels, i, *next, number);
+            pixels[*next].group = outwardNumbers[next - outward.begin()];
             i = *next + 1;
         }
-        number = NumberPixels(groups, i, rowEnd, number);
+        number = NumberPixels(pixels, i, rowEnd, number);
         if (outLine != nullptr && y > firstRow) {
             outLine->Draw(y);
         }
@@ -457,7 +439,7 @@ int32_t GrowOnOneThread(std::span<RichPixel> pixels, int32_t width, int32_t heig
                         int32_t joinThreshold, Bitmap* outLine) {
     const int32_t groupCount = LinkStrip(pixels, width, 0, height, joinThreshold);
     std::optional<OutLineRows> rows = RowsToDraw(pixels, outLine);
-    NumberStrip(SharedGroups(pixels), width, 0, height, 0, {}, {}, rows ? &*rows : nullptr);
+    NumberStrip(pixels.data(), width, 0, height, 0, {}, {}, rows ? &*rows : nullptr);
     if (rows) {
         rows->Draw(0);
     }
@@ -491,10 +473,10 @@ int32_t GrowRegions(std::span<RichPixel> pixels, int32_t width, int32_t height,
     }
     const std::vector<int32_t> outwardNumbers =
         NumbersOfOutwardPixels(pixels, width, strips, outward, firstNumber, roots, *pool);
-    const SharedGroups groups(pixels);
+    // Each strip reads and writes only its own records: parents outside it are replaced by numbers.
     pool->Run(count, [&](int strip) {
         std::optional<OutLineRows> rows = RowsToDraw(pixels, outLine);
-        NumberStrip(groups, width, strips.First(strip), strips.End(strip), firstNumber[strip], outward,
+        NumberStrip(pixels.data(), width, strips.First(strip), strips.End(strip), firstNumber[strip], outward,
                     outwardNumbers, rows ? &*rows : nullptr);
     });
     if (std::optional<OutLineRows> rows = RowsToDraw(pixels, outLine)) {
