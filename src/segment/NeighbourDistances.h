@@ -9,7 +9,8 @@ namespace dravolin {
 
 // The distance tests between a pixel and its earlier neighbours (left, upper-left, upper,
 // upper-right), a whole row at a time. The colours of a row are copied once into planes of
-// 16-bit values, so the tests run as vector loops (with AVX-512 or AVX2 where the processor has it).
+// 16-bit values, so the tests run as vector loops (with AVX-512 or AVX2 where the processor has
+// it).
 
 enum SimilarNeighbour : uint8_t {
     kLeft = 1,

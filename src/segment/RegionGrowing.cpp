@@ -339,13 +339,38 @@ int32_t CountRoots(const RichPixel* pixels, int32_t first, int32_t end) {
     return roots;
 }
 
+// The number of each root of `targets` (in order) that lies in pixels [first, end) of a strip:
+// the count of roots before it, made from whichever end of the strip is nearer. The strip holds
+// `roots` roots and its numbers start at `firstNumber`.
+void NumberRootsInStrip(const RichPixel* pixels, int32_t first, int32_t end, int32_t firstNumber,
+                        int32_t roots, std::span<const int32_t> targets,
+                        std::span<int32_t> numbers) {
+    const auto begin = std::lower_bound(targets.begin(), targets.end(), first);
+    const auto middle = std::lower_bound(begin, targets.end(), first + (end - first) / 2);
+    const auto stop = std::lower_bound(middle, targets.end(), end);
+    int32_t at = first, before = 0;
+    for (auto target = begin; target != middle; ++target) {
+        before += CountRoots(pixels, at, *target);
+        at = *target;
+        numbers[target - targets.begin()] = firstNumber + before;
+    }
+    int32_t fromHereOn = 0;
+    at = end;
+    for (auto target = stop; target != middle;) {
+        --target;
+        fromHereOn += CountRoots(pixels, *target, at);
+        at = *target;
+        numbers[target - targets.begin()] = firstNumber + roots - fromHereOn;
+    }
+}
+
 // The numbers of the groups that reach into a strip from a strip above, found before any strip is
-// numbered: each pixel of `outward` (in order) gets the number of the root it points at, the count
-// of roots before that root. The count is made from whichever end of the root's strip is nearer,
-// and such roots mostly lie near a strip's top (a large group) or near its bottom (a small group
-// across the border), so little is counted. Each strip's roots are counted on their own thread.
+// numbered: each pixel of `outward` (in order) gets the number of the root it points at. Such
+// roots mostly lie near a strip's top (a large group) or near its bottom (a small group across
+// the border), so little is counted. Each strip's roots are counted on their own thread.
 std::vector<int32_t> NumbersOfOutwardPixels(std::span<const RichPixel> pixels, int32_t width,
-                                            const RowStrips& strips, std::span<const int32_t> outward,
+                                            const RowStrips& strips,
+                                            std::span<const int32_t> outward,
                                             const std::vector<int32_t>& firstNumber,
                                             const std::vector<int32_t>& roots, ThreadPool& pool) {
     std::vector<int32_t> targets;
@@ -357,24 +382,8 @@ std::vector<int32_t> NumbersOfOutwardPixels(std::span<const RichPixel> pixels, i
     targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
     std::vector<int32_t> numbers(targets.size());
     pool.Run(strips.Count(), [&](int strip) {
-        const int32_t first = strips.First(strip) * width, end = strips.End(strip) * width;
-        const auto begin = std::lower_bound(targets.begin(), targets.end(), first);
-        const auto middle = std::lower_bound(begin, targets.end(), first + (end - first) / 2);
-        const auto stop = std::lower_bound(middle, targets.end(), end);
-        int32_t at = first, before = 0;
-        for (auto target = begin; target != middle; ++target) {
-            before += CountRoots(pixels.data(), at, *target);
-            at = *target;
-            numbers[target - targets.begin()] = firstNumber[strip] + before;
-        }
-        int32_t fromHereOn = 0;
-        at = end;
-        for (auto target = stop; target != middle;) {
-            --target;
-            fromHereOn += CountRoots(pixels.data(), *target, at);
-            at = *target;
-            numbers[target - targets.begin()] = firstNumber[strip] + roots[strip] - fromHereOn;
-        }
+        NumberRootsInStrip(pixels.data(), strips.First(strip) * width, strips.End(strip) * width,
+                           firstNumber[strip], roots[strip], targets, numbers);
     });
     std::vector<int32_t> outwardNumbers;
     outwardNumbers.reserve(outward.size());
@@ -473,11 +482,11 @@ int32_t GrowRegions(std::span<RichPixel> pixels, int32_t width, int32_t height,
     }
     const std::vector<int32_t> outwardNumbers =
         NumbersOfOutwardPixels(pixels, width, strips, outward, firstNumber, roots, *pool);
-    // Each strip reads and writes only its own records: parents outside it are replaced by numbers.
+    // Each strip reads and writes only its own records: parents outside it give way to numbers.
     pool->Run(count, [&](int strip) {
         std::optional<OutLineRows> rows = RowsToDraw(pixels, outLine);
-        NumberStrip(pixels.data(), width, strips.First(strip), strips.End(strip), firstNumber[strip], outward,
-                    outwardNumbers, rows ? &*rows : nullptr);
+        NumberStrip(pixels.data(), width, strips.First(strip), strips.End(strip),
+                    firstNumber[strip], outward, outwardNumbers, rows ? &*rows : nullptr);
     });
     if (std::optional<OutLineRows> rows = RowsToDraw(pixels, outLine)) {
         // Each strip's first row against the last one above, now both hold numbers.
