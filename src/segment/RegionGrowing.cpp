@@ -218,6 +218,8 @@ __attribute__((target("avx2,popcnt"))) int32_t ListJoinsAvx2(const uint8_t* join
     return listed + ListJoins(joins, x, width, list + listed);
 }
 
+// Chosen here rather than by the program loader (as the row loops are): intrinsics cannot be
+// built for the baseline processor, so there is no baseline copy of ListJoinsAvx2.
 int32_t ListAllJoins(const uint8_t* joins, int32_t width, int32_t* list) {
     static const bool avx2 = __builtin_cpu_supports("avx2");
     return avx2 ? ListJoinsAvx2(joins, width, list) : ListJoins(joins, 0, width, list);
