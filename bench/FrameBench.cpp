@@ -4,7 +4,7 @@
 #include "../tests/engine/ImageFiles.h"
 #include "../tests/gui/FrameTestSupport.h"
 #include "PhotoLikeImage.h"
-#include "view/PictureView.h"
+#include "app/PictureView.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Long reads and writes on a worker thread, while the window repaints and shows their progress.
 
 #include "app/BusyCursor.h"
-#include "app/DravolinMainForm.h"
+#include "app/MainWindow.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

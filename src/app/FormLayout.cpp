@@ -1,8 +1,8 @@
 // The main window's form: actions, menus, toolbar, status bar, view area and dialogs.
 
-#include "app/DravolinMainForm.h"
-#include "io/PicturePreview.h"
-#include "view/PictureView.h"
+#include "app/MainWindow.h"
+#include "app/PicturePreview.h"
+#include "app/PictureView.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -150,7 +150,8 @@ QAction* TApplicationFrame::MenuItemFor(QMenu* menu, QAction* action, const char
 }
 
 void TApplicationFrame::createHistory() {
-    history_ = new QUndoStack(this);
+    history_ = new History(document_, this);
+    const QUndoStack* stack = &history_->Stack();
     EditUndo = new QAction(tr("&Undo"), this);
     EditUndo->setObjectName(QStringLiteral("EditUndo"));
     EditUndo->setShortcuts(QKeySequence::Undo);
@@ -160,16 +161,15 @@ void TApplicationFrame::createHistory() {
     for (QAction* action : {EditUndo, EditRedo}) {
         action->setEnabled(false);
     }
-    connect(history_, &QUndoStack::canUndoChanged, EditUndo, &QAction::setEnabled);
-    connect(history_, &QUndoStack::canRedoChanged, EditRedo, &QAction::setEnabled);
-    connect(history_, &QUndoStack::undoTextChanged, EditUndo, [this](const QString& step) {
+    connect(stack, &QUndoStack::canUndoChanged, EditUndo, &QAction::setEnabled);
+    connect(stack, &QUndoStack::canRedoChanged, EditRedo, &QAction::setEnabled);
+    connect(stack, &QUndoStack::undoTextChanged, EditUndo, [this](const QString& step) {
         EditUndo->setText(step.isEmpty() ? tr("&Undo") : tr("&Undo %1").arg(step));
     });
-    connect(history_, &QUndoStack::redoTextChanged, EditRedo, [this](const QString& step) {
+    connect(stack, &QUndoStack::redoTextChanged, EditRedo, [this](const QString& step) {
         EditRedo->setText(step.isEmpty() ? tr("&Redo") : tr("&Redo %1").arg(step));
     });
-    connect(history_, &QUndoStack::indexChanged, this, [this] { ShowEditedMark(); });
-    connect(history_, &QUndoStack::cleanChanged, this, [this] { ShowEditedMark(); });
+    connect(history_, &History::EditedMarkChanged, this, [this] { ShowFileName(); });
 }
 
 // Keys shown in the menus, from Qt's standard sequences where one exists. The one-key ones are

@@ -1,7 +1,7 @@
 #include "app/FrameSeams.h"
 
 #include "app/DravolinApplication.h"
-#include "io/ExportDialog.h"
+#include "app/ExportDialog.h"
 
 #include <QApplication>
 #include <QFileDialog>

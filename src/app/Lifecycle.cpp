@@ -1,10 +1,11 @@
 // Construction, the unsaved-edits question, New OutLine, Exit and the status bar's file panel.
 
-#include "app/DravolinMainForm.h"
+#include "app/MainWindow.h"
 #include "app/DravolinApplication.h"
+#include "document/ScopedCount.h"
 #include "io/ColorImageReader.h"
 #include "segment/PixelRecords.h"
-#include "view/PictureView.h"
+#include "app/PictureView.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -47,20 +48,9 @@ TApplicationFrame::TApplicationFrame(std::shared_ptr<FrameSeams> seams,
     RefreshRecentMenu();
     RestoreSettings();
 
-    imageFileName.clear();
-    outLineFileName.clear();
     bmpFileName.clear();
-    fileVersion = 1;
-    imageLoaded = false;
     viewImage.reset();
-    zoomMagnifies = true;
-    zoomFactor = 1;
-    viewOriginY = 0;
-    viewOriginX = 0;
-    colorImage.reset();
-    richPixels.clear();
-    pixGroupCount = 0;
-    outLineImage.reset();
+    view_ = ViewState();
     eraseMode = false;
     EditSelectDraw->setChecked(true);
     EditSelectErase->setChecked(false);
@@ -69,7 +59,6 @@ TApplicationFrame::TApplicationFrame(std::shared_ptr<FrameSeams> seams,
     ViewSelectImageAlone->setChecked(false);
     ViewSelectOutLineAlone->setChecked(false);
     ViewSelectImageWithOutLine->setChecked(true);
-    outLineFileName = kUntitledProject;
     fineBrushRadius = 0;
     mediumBrushRadius = 2;
     coarseBrushRadius = 4;
@@ -77,9 +66,7 @@ TApplicationFrame::TApplicationFrame(std::shared_ptr<FrameSeams> seams,
     EditSelectFineBrush->setChecked(false);
     EditSelectCoarseBrush->setChecked(false);
     EditSelectMediumBrush->setChecked(true);
-    maxColorDistance = kLargestColorDistance;
-    SetSensitivity(50);
-    outLineEdited = false;
+    ShowSensitivity();
     ShowFileName();
     OpenCommandLineFile(arguments);
     // The pen hand, its tip (the hot spot) at the top-left corner.
@@ -90,8 +77,8 @@ TApplicationFrame::TApplicationFrame(std::shared_ptr<FrameSeams> seams,
 }
 
 TApplicationFrame::~TApplicationFrame() {
-    // The history, a child, is cleared after this frame's fields are gone: it must not report.
-    history_->disconnect();
+    // The history holds the document, a field: it goes first, not with the window's children.
+    delete history_;
     ZoomedImage->ShowPicture(nullptr, {});
 }
 
@@ -109,24 +96,8 @@ void TApplicationFrame::OpenCommandLineFile(const QStringList& arguments) {
     OpenProject(path);
 }
 
-namespace {
-
-// Counts a handler or document replacement as running for as long as it is on the stack.
-class Running {
-  public:
-    explicit Running(int& count) : count_(++count) {}
-    ~Running() { --count_; }
-    Running(const Running&) = delete;
-    Running& operator=(const Running&) = delete;
-
-  private:
-    int& count_;
-};
-
-} // namespace
-
 void TApplicationFrame::RunHandler(const std::function<void()>& handler) {
-    const Running running(handlersRunning_);
+    const ScopedCount running(handlersRunning_);
     try {
         handler();
     } catch (const std::exception& error) {
@@ -144,83 +115,32 @@ void TApplicationFrame::RaiseHandlerFailure() {
     }
 }
 
-bool TApplicationFrame::ReplaceDocument(const std::function<bool()>& steps) {
-    const Running running(handlersRunning_);
-    historyPaused_ = true; // building a document is no step of the old one's history
-    struct Resume {
-        bool& paused;
-        ~Resume() { paused = false; }
-    } resume{historyPaused_};
-    // The view shows the bitmap in place: it lets go before the bitmap moves aside.
+void TApplicationFrame::ShowNewDocument(Document document) {
+    // The view shows its bitmap in place: it lets go before the bitmap goes aside.
     ZoomedImage->ShowPicture(nullptr, {});
-    BitmapSlot previousColor = std::exchange(colorImage, std::nullopt);
-    std::vector<RichPixel> previousPixels = std::exchange(richPixels, {});
-    BitmapSlot previousOutLine = std::exchange(outLineImage, std::nullopt);
+    std::swap(document_, document); // the open one stays whole until the new one is shown
     BitmapSlot previousView = std::exchange(viewImage, std::nullopt);
-    const QString previousImageName = imageFileName;
-    const QString previousProjectName = outLineFileName;
-    const QString previousBoxText = SensitivityEdit->text();
-    const bool previousLoaded = imageLoaded;
-    const int previousGroupCount = pixGroupCount;
-    const int previousSensitivity = sensitivity;
-    const int previousSmallestPiece = smallestPiece_;
-    const int previousThreshold = joinThreshold;
-    const int previousMaxColorDistance = maxColorDistance;
-    const int previousOriginX = viewOriginX;
-    const int previousOriginY = viewOriginY;
-    const auto restore = [&] {
-        ZoomedImage->ShowPicture(nullptr, {});
-        colorImage = std::move(previousColor);
-        richPixels = std::move(previousPixels);
-        outLineImage = std::move(previousOutLine);
-        viewImage = std::move(previousView);
-        imageFileName = previousImageName;
-        outLineFileName = previousProjectName;
-        {
-            const QSignalBlocker quiet(SensitivityEdit); // the groups are the old ones already
-            SensitivityEdit->setText(previousBoxText);
-        }
-        imageLoaded = previousLoaded;
-        pixGroupCount = previousGroupCount;
-        sensitivity = previousSensitivity;
-        smallestPiece_ = previousSmallestPiece;
-        joinThreshold = previousThreshold;
-        maxColorDistance = previousMaxColorDistance;
-        viewOriginX = previousOriginX;
-        viewOriginY = previousOriginY;
-        handlerFailure_ = nullptr;
-        ShowFileName();
-        ZoomedImage->ShowPicture(viewImage ? &*viewImage : nullptr, ZoomedImage->rect());
-        try {
-            LayoutView(); // the failed steps may have laid out the new picture's size
-        } catch (const std::bad_alloc&) {
-            // The old view bitmap is shown as it is.
-        }
-    };
-    bool replaced = false;
+    const ViewState previousState = view_;
     try {
-        replaced = steps();
+        ShowSensitivity();
+        ShowFileName();
+        LayoutView();
     } catch (...) {
-        restore();
+        ZoomedImage->ShowPicture(nullptr, {});
+        std::swap(document_, document);
+        viewImage = std::move(previousView);
+        view_ = previousState;
+        handlerFailure_ = nullptr;
+        ShowSensitivity();
+        ShowFileName();
+        try {
+            LayoutView(); // the scroll bars may have been laid out for the new picture's size
+        } catch (const std::bad_alloc&) {
+            ZoomedImage->ShowPicture(viewImage ? &*viewImage : nullptr, ZoomedImage->rect());
+        }
         throw;
     }
-    if (!replaced) {
-        restore();
-        return false;
-    }
-    ResetHistory();
-    return true;
-}
-
-void TApplicationFrame::ClearOutLineAfterFailure() {
-    handlerFailure_ = nullptr;
-    pixGroupCount = 0;
-    groupsGrownAt_ = -1;
-    ResetGroups(richPixels);
-    if (outLineImage) {
-        outLineImage->FillWhite();
-    }
-    RedrawViewAfterFailure();
+    history_->Reset();
 }
 
 void TApplicationFrame::RedrawViewAfterFailure() {
@@ -240,8 +160,10 @@ void TApplicationFrame::ShowFailure(const QString& text) {
     seams_->ShowMessage(this, text, {}, FrameSeams::Buttons::Ok, FrameSeams::Icon::None);
 }
 
+void TApplicationFrame::NoticeNoPicture() { ShowNotice(tr("Please load a color image first")); }
+
 bool TApplicationFrame::QuerySaveEdits() {
-    if (!outLineEdited) {
+    if (!document_.outLineEdited()) {
         return true;
     }
     const FrameSeams::Answer answer =
@@ -251,16 +173,17 @@ bool TApplicationFrame::QuerySaveEdits() {
         FileSaveOutLineExecute(nullptr);
         // A cancelled dialog or a failed write: the edits exist nowhere else, so the command
         // that asked stops here.
-        if (outLineEdited) {
+        if (document_.outLineEdited()) {
             return false;
         }
     }
-    MarkSaved(); // "No": the edits are let go, and the history's present counts as unedited
+    history_->MarkSaved(); // "No": the edits are let go, and the history's present counts as unedited
     return true;
 }
 
 void TApplicationFrame::ShowFileName() {
-    FilePanel->setText(outLineEdited ? outLineFileName + QLatin1Char('*') : outLineFileName);
+    const QString name = OutLineFileName();
+    FilePanel->setText(document_.outLineEdited() ? name + QLatin1Char('*') : name);
 }
 
 void TApplicationFrame::FileNewOutLineExecute(QObject*) {
@@ -269,16 +192,21 @@ void TApplicationFrame::FileNewOutLineExecute(QObject*) {
     }
     try {
         RecordStep(tr("New OutLine"), [this] {
-            ResetOutLineImage();
-            ResetEditStates();
+            const bool hadPicture = document_.NewOutLine();
+            ShowSensitivity();
             RedrawView();
-            SetSensitivity(1);
+            if (!hadPicture) {
+                NoticeNoPicture();
+            }
         });
     } catch (const std::bad_alloc&) {
-        ClearOutLineAfterFailure();
+        // No groups and a white OutLine rather than half-linked groups.
+        handlerFailure_ = nullptr;
+        document_.ClearGroupsAfterFailure();
+        RedrawViewAfterFailure();
         throw;
     }
-    outLineFileName = kUntitledProject;
+    SetOutLineFileName(kUntitledProject);
     ShowFileName();
 }
 
@@ -286,12 +214,8 @@ void TApplicationFrame::FileExitExecute(QObject* Sender) {
     if (!QuerySaveEdits()) {
         return;
     }
-    if (colorImage) {
-        colorImage.reset();
-        imageLoaded = false;
-    }
-    FreePixels();
-    outLineImage.reset();
+    ZoomedImage->ShowPicture(nullptr, {});
+    document_.Release();
     if (Sender != nullptr) {
         close();
     }
@@ -304,7 +228,7 @@ void TApplicationFrame::closeEvent(QCloseEvent* event) {
     }
     FileExitExecute(nullptr);
     // Edits that could not be saved keep the window open.
-    if (outLineEdited) {
+    if (document_.outLineEdited()) {
         event->ignore();
         return;
     }

@@ -1,7 +1,7 @@
 #include "about/About.h"
 #include "app/CommandLine.h"
 #include "app/DravolinApplication.h"
-#include "app/DravolinMainForm.h"
+#include "app/MainWindow.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "batch/BatchRunner.h"
 
-#include "batch/BatchPipeline.h"
+#include "document/Document.h"
 #include "io/BmpWriter.h"
 #include "io/ColorImageReader.h"
 #include "io/ImageReadError.h"
@@ -26,7 +26,7 @@ namespace dravolin {
 
 namespace {
 
-using OutputWriter = std::function<bool(std::FILE*, const OutLineWork&)>;
+using OutputWriter = std::function<bool(std::FILE*, const Document&)>;
 
 // A kind of file written for each picture: the end of its name and what goes in it.
 struct OutputKind {
@@ -43,22 +43,20 @@ Paper LocalePaper() {
 std::vector<OutputKind> OutputKinds(const BatchOptions& options) {
     std::vector<OutputKind> kinds;
     if (options.writeBmp) {
-        kinds.push_back({".bmp", [](std::FILE* file, const OutLineWork& work) {
-                             return WriteBmp(file, *work.outLineImage);
+        kinds.push_back({".bmp", [](std::FILE* file, const Document& document) {
+                             return WriteBmp(file, *document.outLineImage());
                          }});
     }
     if (options.writeProject) {
-        kinds.push_back({".dvl", [](std::FILE* file, const OutLineWork& work) {
-                             return WriteProject(file, kProjectFileVersion, work.width,
-                                                 work.height, work.richPixels,
-                                                 work.sensitivity, {.smallestPiece = work.smallestPiece});
+        kinds.push_back({".dvl", [](std::FILE* file, const Document& document) {
+                             return document.WriteProject(file);
                          }});
     }
     const Paper paper = LocalePaper();
     const auto exported = [&](ExportFormat format, LineStyle style) -> OutputWriter {
         const ExportChoice choice{format, style, options.lineWeightMm};
-        return [choice, paper](std::FILE* file, const OutLineWork& work) {
-            return WriteOutLineExport(file, *work.outLineImage, choice, paper);
+        return [choice, paper](std::FILE* file, const Document& document) {
+            return WriteOutLineExport(file, *document.outLineImage(), choice, paper);
         };
     };
     const struct {
@@ -124,14 +122,14 @@ std::string WriteFailure(const std::string& image, const std::string& output, bo
     return image + ": cannot write " + output + ": " + reason;
 }
 
-std::string WriteOutputs(const std::string& image, const OutLineWork& work,
+std::string WriteOutputs(const std::string& image, const Document& document,
                          const Outputs& outputs, bool overwrite) {
     // Every output is written in full first and then all are named at once: a picture gets all
     // its outputs or none, and the files that were there stay as they were.
     std::vector<StagedFile> staged;
     for (const Output& output : outputs) {
         StagedFile file;
-        const auto write = [&](std::FILE* stream) { return output.write(stream, work); };
+        const auto write = [&](std::FILE* stream) { return output.write(stream, document); };
         if (StageFile(output.path, write, file) != AtomicWriteResult::Written) {
             const std::string failure = WriteFailure(image, output.path, false);
             DiscardStagedFiles(staged);
@@ -166,12 +164,14 @@ std::string ProcessImage(const std::string& image, const BatchOptions& options) 
         }
     }
     try {
-        OutLineWork work =
-            RunOpenImagePipeline(ReadColorImage(image), kLargestColorDistance, options.smallestPiece);
+        // As the window opens the picture, in a window just started with the same settings.
+        const Document started(ProjectSettings{.smallestPiece = options.smallestPiece});
+        Document document = Document::FromPicture(ReadColorImage(image), image, started,
+                                                  ColorImageUse::DroppedOnceRead);
         if (options.sensitivity) {
-            ApplySensitivity(work, *options.sensitivity);
+            document.ApplySensitivity(*options.sensitivity);
         }
-        return WriteOutputs(image, work, outputs, options.overwrite);
+        return WriteOutputs(image, document, outputs, options.overwrite);
     } catch (const ImageReadError& error) {
         return error.what();
     } catch (const std::bad_alloc&) {

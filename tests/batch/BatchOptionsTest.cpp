@@ -1,6 +1,4 @@
 #include "batch/BatchOptions.h"
-#include "batch/BatchPipeline.h"
-#include "segment/JoinThreshold.h"
 
 #include <gtest/gtest.h>
 
@@ -64,43 +62,6 @@ TEST(BatchOptions, RefusesWhatItCannotTake) {
     }
     EXPECT_TRUE(ParseBatchOptions({"--help"}, 1).showHelp);
     EXPECT_TRUE(ParseBatchOptions({"--version"}, 1).showVersion);
-}
-
-Bitmap TwoColours() {
-    Bitmap image(6, 6);
-    for (int32_t y = 3; y < 6; ++y) {
-        for (int32_t x = 0; x < 6; ++x) {
-            image.ScanLine(y)[3 * x] = 100; // a bluish lower half, distance 155² from white
-        }
-    }
-    return image;
-}
-
-TEST(BatchPipeline, OpensAtFiftyAndRegrowsOnlyWhenTheThresholdMoves) {
-    OutLineWork work = RunOpenImagePipeline(TwoColours());
-
-    EXPECT_EQ(work.sensitivity, 50);
-    EXPECT_EQ(work.maxColorDistance, 155 * 155);
-    EXPECT_EQ(work.joinThreshold, ComputeJoinThreshold(50, 155 * 155));
-    EXPECT_EQ(work.pixGroupCount, 2);
-    ASSERT_TRUE(work.outLineImage);
-    EXPECT_EQ(work.outLineImage->ScanLine(3)[3], 0);
-
-    // Sensitivity 1 joins nothing new here: the only pair lies exactly at the threshold.
-    work.richPixels[0].group = 99; // a regrowth would overwrite this
-    ApplySensitivity(work, 50);
-    EXPECT_EQ(work.richPixels[0].group, 99);
-    ApplySensitivity(work, -3);
-    EXPECT_EQ(work.sensitivity, 1);
-    EXPECT_EQ(work.joinThreshold, 155 * 155);
-    EXPECT_EQ(work.richPixels[0].group, 0);
-    EXPECT_EQ(work.pixGroupCount, 2);
-}
-
-TEST(BatchPipeline, AnImageOfOneColourKeepsThePreviousDistance) {
-    EXPECT_EQ(RunOpenImagePipeline(Bitmap(4, 4)).maxColorDistance, kLargestColorDistance);
-    EXPECT_EQ(RunOpenImagePipeline(Bitmap(4, 4), 900).maxColorDistance, 900);
-    EXPECT_EQ(RunOpenImagePipeline(Bitmap(4, 4), 900).joinThreshold, 31);
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "../engine/TestImages.h"
 #include "BatchToolRunner.h"
 #include "../engine/TempDir.h"
-#include "batch/BatchPipeline.h"
+#include "document/Document.h"
 #include "io/BmpWriter.h"
 #include "io/ColorImageReader.h"
 #include "io/ProjectFile.h"
@@ -53,10 +53,11 @@ TEST_F(BatchTool, WritesWhatTheWindowWouldSaveAndExport) {
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output, "");
 
-    OutLineWork work = RunOpenImagePipeline(ReadColorImage(in.File("photo.jpg")));
-    ApplySensitivity(work, 70);
-    ASSERT_EQ(WriteBmpFile(out.File("expected.bmp"), *work.outLineImage), AtomicWriteResult::Written);
-    ASSERT_EQ(WriteProjectFile(out.File("expected.dvl"), 1, 40, 30, work.richPixels, 70),
+    // The window's document, opened and set to 70 as a user would.
+    Document document = Document::FromPicture(ReadColorImage(in.File("photo.jpg")), {}, Document());
+    document.ApplySensitivity(70);
+    ASSERT_EQ(WriteBmpFile(out.File("expected.bmp"), *document.outLineImage()), AtomicWriteResult::Written);
+    ASSERT_EQ(WriteProjectFile(out.File("expected.dvl"), 1, 40, 30, document.richPixels(), 70),
               ProjectWriteStatus::Written);
     EXPECT_EQ(ReadBytes(OutDir() + "/photo.bmp"), ReadBytes(out.File("expected.bmp")));
     EXPECT_EQ(ReadBytes(OutDir() + "/photo.dvl"), ReadBytes(out.File("expected.dvl")));

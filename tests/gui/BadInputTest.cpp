@@ -4,7 +4,7 @@
 #include "../support/ScratchFilesystem.h"
 #include "FrameTestSupport.h"
 #include "io/ProjectFile.h"
-#include "view/PictureView.h"
+#include "app/PictureView.h"
 
 #include <QFile>
 #include <QLabel>

@@ -2,10 +2,9 @@
 
 #include "../engine/TestImages.h"
 #include "FrameTestSupport.h"
-#include "batch/BatchPipeline.h"
 #include "io/ColorImageReader.h"
 #include "io/ProjectFile.h"
-#include "view/PictureView.h"
+#include "app/PictureView.h"
 
 #include <QFile>
 #include <QLabel>
@@ -428,10 +427,11 @@ class DocumentTest : public QObject {
         f->seams->paths.push_back(path);
         f->frame->FileSaveOutLine->trigger();
 
-        OutLineWork work = RunOpenImagePipeline(ReadColorImage(image.toStdString()));
-        ApplySensitivity(work, 64);
+        Document document = Document::FromPicture(ReadColorImage(image.toStdString()), {}, Document(),
+                                                  ColorImageUse::DroppedOnceRead);
+        document.ApplySensitivity(64);
         const QString batch = f->dir.filePath("batch.dvl");
-        WriteProjectFile(batch.toStdString(), 1, 33, 21, work.richPixels, work.sensitivity);
+        document.WriteProjectFile(batch.toStdString());
         QCOMPARE(Bytes(path), Bytes(batch));
     }
 };

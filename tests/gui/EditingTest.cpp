@@ -1,7 +1,7 @@
 // Editing the OutLine with the mouse: the brush, Clear Manual Edits and AutoCleanUp.
 
 #include "FrameTestSupport.h"
-#include "view/PictureView.h"
+#include "app/PictureView.h"
 
 #include <QLabel>
 #include <QLineEdit>

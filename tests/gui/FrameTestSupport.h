@@ -4,7 +4,7 @@
 // file dialogs, read access to the frame's fields, and small pictures on disk.
 
 #include "app/DravolinApplication.h"
-#include "app/DravolinMainForm.h"
+#include "app/MainWindow.h"
 #include "io/BmpWriter.h"
 
 #include <QDir>
@@ -113,31 +113,32 @@ class FrameInspector {
         f.RunInBackground(label, work);
     }
     QProgressBar* progressBar() const { return f.ProgressBar; }
-    const QString& outLineFileName() const { return f.outLineFileName; }
-    const QString& imageFileName() const { return f.imageFileName; }
-    const BitmapSlot& colorImage() const { return f.colorImage; }
-    const BitmapSlot& outLineImage() const { return f.outLineImage; }
+    const Document& document() const { return f.document_; }
+    QString outLineFileName() const { return QString::fromStdString(document().outLineFileName()); }
+    QString imageFileName() const { return QString::fromStdString(document().imageFileName()); }
+    const BitmapSlot& colorImage() const { return document().colorImage(); }
+    const BitmapSlot& outLineImage() const { return document().outLineImage(); }
     const BitmapSlot& viewImage() const { return f.viewImage; }
-    const std::vector<RichPixel>& richPixels() const { return f.richPixels; }
-    int pixGroupCount() const { return f.pixGroupCount; }
-    bool imageLoaded() const { return f.imageLoaded; }
-    bool zoomMagnifies() const { return f.zoomMagnifies; }
-    int zoomFactor() const { return f.zoomFactor; }
-    int viewOriginX() const { return f.viewOriginX; }
-    int viewOriginY() const { return f.viewOriginY; }
+    const std::vector<RichPixel>& richPixels() const { return document().richPixels(); }
+    int pixGroupCount() const { return document().pixGroupCount(); }
+    bool imageLoaded() const { return document().HasPicture(); }
+    bool zoomMagnifies() const { return f.view_.zoom.magnifies; }
+    int zoomFactor() const { return f.view_.zoom.factor; }
+    int viewOriginX() const { return f.view_.originX; }
+    int viewOriginY() const { return f.view_.originY; }
     bool eraseMode() const { return f.eraseMode; }
     ViewMode viewMode() const { return f.viewMode; }
     int brushRadius() const { return f.brushRadius; }
-    bool outLineEdited() const { return f.outLineEdited; }
-    int sensitivity() const { return f.sensitivity; }
-    int joinThreshold() const { return f.joinThreshold; }
-    int maxColorDistance() const { return f.maxColorDistance; }
-    int fileVersion() const { return f.fileVersion; }
+    bool outLineEdited() const { return document().outLineEdited(); }
+    int sensitivity() const { return document().sensitivity(); }
+    int joinThreshold() const { return document().joinThreshold(); }
+    int maxColorDistance() const { return document().maxColorDistance(); }
+    int fileVersion() const { return document().fileVersion(); }
     const QString& bmpFileName() const { return f.bmpFileName; }
     const ExportChoice& exportChoice() const { return f.exportChoice_; }
-    QUndoStack* history() const { return f.history_; }
-    void setHistoryLimit(std::size_t bytes) const { f.historyLimitBytes_ = bytes; }
-    std::size_t historyBytes() const { return f.HistoryBytes(); }
+    QUndoStack* history() const { return &f.history_->Stack(); }
+    void setHistoryLimit(std::size_t bytes) const { f.history_->SetLimitBytes(bytes); }
+    std::size_t historyBytes() const { return f.history_->Bytes(); }
 
   private:
     TApplicationFrame& f;
@@ -177,7 +178,7 @@ inline QString WritePicture(const QTemporaryDir& dir, const QString& name, const
 
 } // namespace dravolin
 
-#include "view/PictureView.h"
+#include "app/PictureView.h"
 
 #include <QAction>
 #include <QFile>

@@ -38,24 +38,11 @@ class HistoryTest : public QObject {
   private:
     std::unique_ptr<FrameFixture> f;
 
-    // The document as a project file holds it, with its OutLine.
-    struct Document {
-        QByteArray project;
-        Bitmap outLine;
-        QString box;
-        int threshold;
-        bool operator==(const Document& other) const {
-            return project == other.project && outLine == other.outLine && box == other.box &&
-                   threshold == other.threshold;
-        }
-    };
+    Document Now() const { return f->State().document().Clone(); }
 
-    Document Now() const {
-        const FrameInspector s = f->State();
-        const QString path = f->dir.filePath("now.dvl");
-        WriteProjectFile(path.toStdString(), 1, s.colorImage()->Width(), s.colorImage()->Height(),
-                         s.richPixels(), s.sensitivity());
-        return {Bytes(path), *s.outLineImage(), f->frame->SensitivityEdit->text(), s.joinThreshold()};
+    // The box shows the document's sensitivity, whichever way it got there.
+    void CheckBoxShowsSensitivity() const {
+        QCOMPARE(f->frame->SensitivityEdit->text(), QString::number(f->State().sensitivity()));
     }
 
     void Drag(const std::vector<QPoint>& points) { f->Drag(points); }
@@ -118,9 +105,11 @@ class HistoryTest : public QObject {
 
         f->frame->EditUndo->trigger();
         QVERIFY(Now() == before);
+        CheckBoxShowsSensitivity();
         QCOMPARE(*f->State().viewImage(), *f->State().viewImage()); // shown at once (no crash)
         f->frame->EditRedo->trigger();
         QVERIFY(Now() == after);
+        CheckBoxShowsSensitivity();
         f->frame->EditUndo->trigger();
         QVERIFY(Now() == before);
     }
@@ -195,9 +184,9 @@ class HistoryTest : public QObject {
         const Document cleaned = Now();
         f->frame->EditUndo->trigger();
         QCOMPARE(BlackCount(), black);
-        QVERIFY(Now().outLine == full.outLine);
+        QVERIFY(Now().outLineImage() == full.outLineImage());
         f->frame->EditRedo->trigger();
-        QVERIFY(Now().outLine == cleaned.outLine);
+        QVERIFY(Now().outLineImage() == cleaned.outLineImage());
 
         // A change of sensitivity applies it to the new OutLine; Cancel puts the earlier value back.
         f->frame->EditMoreAutoOutLine->trigger();

@@ -4,7 +4,7 @@
 #include "app/CommandLine.h"
 #include "io/ProjectFile.h"
 #include "segment/JoinThreshold.h"
-#include "view/PictureView.h"
+#include "app/PictureView.h"
 
 #include <QAccessible>
 #include <QAction>

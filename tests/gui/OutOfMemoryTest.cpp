@@ -210,6 +210,28 @@ class OutOfMemoryTest : public QObject {
             });
     }
 
+    void openThatFailsLateKeepsTheGroupsAndTheHistory() {
+        FailEachAllocationOf(
+            [this](FrameFixture& f) {
+                f.frame->EditMoreAutoOutLine->trigger(); // a step, and groups grown here
+                Keep(f);
+                f.seams->paths.push_back(WritePicture(f.dir, "next.bmp", GradientPicture(320, 80)));
+                TriggerArmed(f, f.frame->FileOpenImage);
+            },
+            [this](FrameFixture& f) {
+                ExpectKept(f);
+                // The next step records the groups as grown for this picture: its undo gives
+                // back exactly what was there, not a growth at the other picture's threshold.
+                const Document before = f.State().document().Clone();
+                f.frame->EditLessAutoOutLine->trigger();
+                f.frame->EditUndo->trigger();
+                QVERIFY(f.State().document() == before);
+                f.frame->EditUndo->trigger(); // and the step from before the open is still there
+                QCOMPARE(f.frame->SensitivityEdit->text(), QStringLiteral("50"));
+            },
+            [](FrameFixture& f) { QCOMPARE(*f.State().colorImage(), GradientPicture(320, 80)); });
+    }
+
     void newOutLine() {
         FailEachAllocationOf(
             [this](FrameFixture& f) { TriggerArmed(f, f.frame->FileNewOutLine); },

@@ -4,7 +4,7 @@
 #include "about/About.h"
 #include "about/HelpViewer.h"
 #include "io/PrintGeometry.h"
-#include "view/PictureView.h"
+#include "app/PictureView.h"
 #include "../engine/TestImages.h"
 
 #include <QDir>

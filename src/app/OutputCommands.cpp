@@ -1,7 +1,7 @@
 // The frame's output commands: printing the OutLine, and exporting it as a Windows bitmap or as
 // PNG, SVG or PDF.
 
-#include "app/DravolinMainForm.h"
+#include "app/MainWindow.h"
 #include "io/AtomicFile.h"
 #include "io/BmpWriter.h"
 #include "io/PrintGeometry.h"
@@ -23,7 +23,7 @@
 namespace dravolin {
 
 void TApplicationFrame::FilePrintOutLineExecute(QObject*) {
-    if (!outLineImage) {
+    if (!document_.outLineImage()) {
         return;
     }
     QPrinter& printer = seams_->Printer();
@@ -37,21 +37,22 @@ void TApplicationFrame::FilePrintOutLineExecute(QObject*) {
 }
 
 void TApplicationFrame::PrintOutLineImage(QPainter& painter, QPrinter& printer) {
-    if (!outLineImage) {
+    if (!document_.outLineImage()) {
         return;
     }
+    const Bitmap& outLine = *document_.outLineImage();
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
     if (page.width() < 1 || page.height() < 1) {
         ShowFailure(tr("Bad printer info"));
         return;
     }
     const PrintPlacement placement =
-        PlaceOnPage(page.width(), page.height(), outLineImage->Width(), outLineImage->Height());
+        PlaceOnPage(page.width(), page.height(), outLine.Width(), outLine.Height());
     BitmapSlot turned;
     if (placement.turned) {
-        turned = TurnCounterClockwise(*outLineImage);
+        turned = TurnCounterClockwise(outLine);
     }
-    const Bitmap& source = turned ? *turned : *outLineImage;
+    const Bitmap& source = turned ? *turned : outLine;
     const QImage image(source.ScanLine(0), source.Width(), source.Height(),
                        static_cast<qsizetype>(source.Stride()), QImage::Format_BGR888);
     // The painter's origin is the printable area's top-left corner.
@@ -68,11 +69,11 @@ void TApplicationFrame::FileSaveBMPExecute(QObject*) {
 }
 
 void TApplicationFrame::WriteOutLineBMP() {
-    if (!imageLoaded || !outLineImage) {
+    if (!document_.HasPicture() || !document_.outLineImage()) {
         ShowNotice(tr("No OutLine to save!"));
         return;
     }
-    const Bitmap& outLine = *outLineImage;
+    const Bitmap& outLine = *document_.outLineImage();
     WriteOutLineInBackground(bmpFileName, [&outLine](std::FILE* file) { return WriteBmp(file, outLine); });
 }
 
@@ -135,7 +136,7 @@ QPageLayout TApplicationFrame::ExportPageLayout() {
 }
 
 void TApplicationFrame::FileExportOutLineExecute(QObject*) {
-    if (!imageLoaded || !outLineImage) {
+    if (!document_.HasPicture() || !document_.outLineImage()) {
         ShowNotice(tr("No OutLine to save!"));
         return;
     }
@@ -149,7 +150,7 @@ void TApplicationFrame::FileExportOutLineExecute(QObject*) {
     const QString extension = QLatin1String(ExtensionOf(choice->format));
     dialog.setNameFilters({FilterOf(choice->format)});
     dialog.setDefaultSuffix(extension);
-    dialog.selectFile(QFileInfo(outLineFileName).completeBaseName() + QLatin1Char('.') + extension);
+    dialog.selectFile(QFileInfo(OutLineFileName()).completeBaseName() + QLatin1Char('.') + extension);
     const QString path = AskFileName(dialog);
     if (path.isEmpty()) {
         return;
@@ -158,7 +159,7 @@ void TApplicationFrame::FileExportOutLineExecute(QObject*) {
 }
 
 void TApplicationFrame::ExportOutLineTo(const QString& path, const ExportChoice& choice, const Paper& paper) {
-    const Bitmap& outLine = *outLineImage;
+    const Bitmap& outLine = *document_.outLineImage();
     WriteOutLineInBackground(path, [&](std::FILE* file) {
         return dravolin::WriteOutLineExport(file, outLine, choice, paper); // tracing included
     });

@@ -2,14 +2,14 @@
 
 #include "app/FrameSeams.h"
 #include "app/Settings.h"
-#include "edit/DocumentStep.h"
+#include "document/Document.h"
+#include "document/History.h"
 #include "io/Bitmap.h"
 #include "io/OutLineExport.h"
 #include "io/ProjectFile.h"
 #include "io/Progress.h"
-#include "segment/RichPixel.h"
 #include "view/ViewCompositing.h"
-#include "view/ZoomMapping.h"
+#include "view/ViewState.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -23,7 +23,6 @@ class QAction;
 class QDragEnterEvent;
 class QDropEvent;
 class QUrl;
-class QUndoStack;
 class QActionGroup;
 class QButtonGroup;
 class QFileDialog;
@@ -41,7 +40,7 @@ class QToolButton;
 namespace dravolin {
 
 // The name of a project that has no file yet: saving it asks for a name.
-inline const QString kUntitledProject = QStringLiteral("Untitled.dvl");
+inline const QString kUntitledProject = QString::fromLatin1(kUntitledProjectName);
 
 // Whether a path names a project (.dvl, any case) rather than a picture.
 inline bool NamesProject(const QString& path) {
@@ -52,9 +51,9 @@ class HelpViewer;
 class PictureView;
 class TAboutBox;
 
-// The main window: holds the one document (colour image, pixel records, OutLine, view) and runs
-// every command over it. Each command is defined in the folder of its subsystem; this class only
-// declares them.
+// The main window: shows the one Document and runs every command over it, through its History.
+// It holds the window's own state: the controls, the view, the brush. The commands are defined
+// one file per concern beside this one.
 class TApplicationFrame : public QMainWindow {
     Q_OBJECT
 
@@ -139,12 +138,9 @@ class TApplicationFrame : public QMainWindow {
     bool QuerySaveEdits();
     bool OpenProject(const QString& path); // false when it could not be read (the user was told)
     void OpenImage(const QString& path);   // throws when it cannot be read
-    // Runs `steps`, which build a new document in the frame's fields and give true, or give
-    // false when they found nothing to open. Until they succeed the open document is kept aside,
-    // not copied; when they give false or throw, it comes back whole, its name and view included.
-    bool ReplaceDocument(const std::function<bool()>& steps);
-    // After New OutLine failed halfway: no groups and a white OutLine, of the document's size.
-    void ClearOutLineAfterFailure();
+    // Makes a document built whole on the side the window's: a new history, its sensitivity,
+    // name and picture shown.
+    void ShowNewDocument(Document document);
     // Redraws the view after a failure; when even that has no memory, shows the last view made.
     void RedrawViewAfterFailure();
     // Runs a handler bound to an action or control. Its failure is shown in the error box; it
@@ -159,32 +155,18 @@ class TApplicationFrame : public QMainWindow {
     void SaveWindowSettings();
     void ShowNotice(const QString& text);
     void ShowFailure(const QString& text);
+    // The notice of a command that needs a picture when there is none.
+    void NoticeNoPicture();
 
-    // --- pixel records, groups, sensitivity (src/segment/SegmentCommands.cpp) ---
-    void AllocatePixels();
-    void CopyImageToPixels();
-    void CopyPixelsToImage();
-    void ResetPixGroups();
-    void FreePixels();
-    void ResetEditStates();
-    void MeasureMaxColorDistance();
-    void ComputeAutoOutLine();
+    // --- sensitivity (SensitivityCommands.cpp) ---
+    // The document's sensitivity set (regrown when its threshold changed), shown in the box and
+    // the view redrawn.
     void SetSensitivity(int value);
-    int ComputeJoinThreshold() const;
-    void MakeWhiteBitmap(BitmapSlot& slot, int width, int height);
-    void ResetOutLineImage();
-    void DrawOutLine();
+    // Grows the document's groups anew, with the wait cursor on a large picture.
+    void ComputeAutoOutLine();
     void SetSmallestPiece(int pixels); // Remove Specks' setting, and the OutLine drawn anew with it
 
-    // --- view (src/view/ViewCommands.cpp) ---
-    Zoom CurrentZoom() const { return {zoomMagnifies, zoomFactor}; }
-    int ImageToScreenLength(int length) const;
-    int ScreenToImage(int s, int origin) const;
-    int ScreenToImageX(int x) const;
-    int ScreenToImageY(int y) const;
-    int ImageToScreen(int i, int origin) const;
-    int ImageToScreenX(int x) const;
-    int ImageToScreenY(int y) const;
+    // --- view (ViewCommands.cpp) ---
     void LayoutView();
     void ArrangeScrollBars();
     void RedrawView();
@@ -203,18 +185,20 @@ class TApplicationFrame : public QMainWindow {
     int VisibleWidth() const;
     int VisibleHeight() const;
 
-    // --- files (src/io/FileCommands.cpp) ---
+    // --- files (FileCommands.cpp) ---
     // Runs a file dialog through the seam; the folder of a chosen file is remembered for next time.
     QString AskFileName(QFileDialog& dialog);
     void OpenDropped(const QList<QUrl>& urls);
     void OpenRecent(const QString& path);
     void RememberRecent(const QString& path);
     void RefreshRecentMenu();
-    void LoadColorImage(Bitmap image); // a picture already read (OpenImage reads it)
     void WriteOutLineFile();
-    // A project file already read (OpenProject reads it); false, after saying why, when it could
-    // not be read.
-    bool ReadOutLineFile(ProjectReadResult read);
+    // A project file already read (OpenProject reads it) made the window's document; false, after
+    // saying why, when it could not be read.
+    bool ReadOutLineFile(const QString& path, ProjectReadResult read);
+    // The project's and the picture's names, as the window shows them.
+    QString OutLineFileName() const { return QString::fromStdString(document_.outLineFileName()); }
+    void SetOutLineFileName(const QString& path) { document_.SetOutLineFileName(path.toStdString()); }
     void PrintOutLineImage(QPainter& painter, QPrinter& printer);
     void WriteOutLineBMP();
     void ExportOutLineTo(const QString& path, const ExportChoice& choice, const Paper& paper);
@@ -222,7 +206,7 @@ class TApplicationFrame : public QMainWindow {
     // command's "Cannot write the OutLine" message.
     void WriteOutLineInBackground(const QString& path, const std::function<bool(std::FILE*)>& write);
 
-    // --- long reads and writes (src/app/BackgroundWork.cpp) ---
+    // --- long reads and writes (BackgroundWork.cpp) ---
     // Runs `work` on a worker thread; meanwhile the window repaints but takes no input, and after
     // half a second a bar in the status bar shows `label` and the work's progress. A failure of
     // the work is raised again here.
@@ -233,35 +217,17 @@ class TApplicationFrame : public QMainWindow {
     void ShowProgress(const QString& label, const Progress& progress);
     QPageLayout ExportPageLayout();
 
-    // --- help (src/about/HelpCommands.cpp) ---
+    // --- help (HelpCommands.cpp) ---
     HelpViewer& HelpWindow();
 
-    // --- editing (src/edit/EditCommands.cpp) ---
+    // --- editing (EditCommands.cpp) ---
     void SelectBrush(int radius, QAction* action);
     void ApplyBrushAt(int x, int y);
-
-    // --- history (src/edit/EditCommands.cpp) ---
-    // Runs a change that may touch any pixel (AutoCleanUp, a regrowth …) and keeps what it
-    // changed as one undo step; a change run inside another is part of the outer step.
+    // Runs a change of the document as one undo step (see History::Record); when it fails, the
+    // document is back as it was and so are the box and the view.
     void RecordStep(const QString& name, const std::function<void()>& change);
-    // Whether a change replaced the document since the snapshot was taken.
-    bool ReplacedSince(const PixelSnapshot& before) const;
-    // A change that failed halfway: the document as it was before, and the sensitivity box.
-    void PutBackAfterFailure(const PixelSnapshot& before, const GroupState& groups,
-                             const DocumentStep& step);
-    // The groups of `groups` back after a failed change; if even that runs out of memory, none.
-    void RestoreGroupsAfterFailure(const GroupState& groups);
     // The sensitivity in its box, without running the box's handler.
     void ShowSensitivity();
-    void PushStep(const QString& name, DocumentStep step);
-    void ApplyStep(const DocumentStep& step, bool undo);
-    GroupState CurrentGroups() const;
-    void RestoreGroups(const GroupState& groups);
-    void ResetHistory();     // a new document starts a new history, unedited
-    void MarkSaved();        // the document now equals its file
-    void ShowEditedMark();   // the edited mark from where the history stands
-    void KeepHistoryBounded();
-    std::size_t HistoryBytes() const; // what the undo steps hold
 
     std::shared_ptr<FrameSeams> seams_;
 
@@ -330,20 +296,13 @@ class TApplicationFrame : public QMainWindow {
     HelpViewer* helpViewer = nullptr;
     QWidget* viewArea = nullptr; // holds the picture and the scroll bars below the toolbar
 
-    // Document and view state, in the order the program has always kept it.
-    QString imageFileName;
-    QString outLineFileName;
+    Document document_;
+    History* history_ = nullptr; // beside the document, a child of the window
+
+    // The window's own state.
     QString bmpFileName;
-    BitmapSlot colorImage;
-    std::vector<RichPixel> richPixels;
-    int pixGroupCount = 0; // the members of each group are derived on demand (PixGroupTable)
-    BitmapSlot outLineImage;
     BitmapSlot viewImage;
-    bool imageLoaded = false;
-    bool zoomMagnifies = true;
-    int zoomFactor = 1;
-    int viewOriginX = 0;
-    int viewOriginY = 0;
+    ViewState view_;
     int viewAreaWidth = 0;
     int viewAreaHeight = 0;
     bool eraseMode = false;
@@ -352,29 +311,14 @@ class TApplicationFrame : public QMainWindow {
     int fineBrushRadius = 0;
     int mediumBrushRadius = 2;
     int coarseBrushRadius = 4;
-    bool outLineEdited = false;
-    int sensitivity = 50;
-    int joinThreshold = 469;
-    int maxColorDistance = kLargestColorDistance;
-    int fileVersion = 1;
-    int smallestPiece_ = 0; // Remove Specks: black pieces below this size are painted white (0: off)
     ExportChoice exportChoice_; // the last choice in the Export OutLine dialog
 
     RecentFiles recentFiles_;
-    QUndoStack* history_ = nullptr;
-    StrokeRecorder stroke_;
-    PixelSnapshot snapshot_;          // RecordStep's view of the pixels before a change, reused
-    int recordingSteps_ = 0;          // RecordStep calls on the stack
-    bool historyPaused_ = false;      // while a document is being replaced
-    int groupsGrownAt_ = -1;          // the threshold the groups were grown at; -1: as stored
-    std::size_t growths_ = 0;         // counts growths, so a step knows whether the groups changed
-    std::size_t historyLimitBytes_ = std::size_t{256} << 20;
-    int handlersRunning_ = 0;          // handlers and document replacements on the stack
+    int handlersRunning_ = 0;          // handlers on the stack
     bool backgroundWork_ = false;      // RunInBackground is waiting for its worker
     std::exception_ptr handlerFailure_; // a nested handler's failure, waiting to be raised
 
     friend class FrameInspector; // read access for the GUI tests
-    friend class StepCommand;
 };
 
 } // namespace dravolin

@@ -1,4 +1,4 @@
-#include "io/ExportDialog.h"
+#include "app/ExportDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

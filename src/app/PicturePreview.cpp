@@ -1,4 +1,4 @@
-#include "io/PicturePreview.h"
+#include "app/PicturePreview.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "about/About.h"
 #include "about/HelpViewer.h"
-#include "app/DravolinMainForm.h"
+#include "app/MainWindow.h"
 
 namespace dravolin {
 

@@ -1,7 +1,7 @@
 // The frame's view: coordinate mapping, layout and scroll bars, compositing, view modes, zoom.
 
-#include "app/DravolinMainForm.h"
-#include "view/PictureView.h"
+#include "app/MainWindow.h"
+#include "app/PictureView.h"
 #include "view/ViewLayout.h"
 
 #include <QAction>
@@ -15,20 +15,6 @@
 
 namespace dravolin {
 
-int TApplicationFrame::ImageToScreenLength(int length) const {
-    return CurrentZoom().ImageToScreenLength(length);
-}
-int TApplicationFrame::ScreenToImage(int s, int origin) const {
-    return CurrentZoom().ScreenToImage(s, origin);
-}
-int TApplicationFrame::ScreenToImageX(int x) const { return ScreenToImage(x, viewOriginX); }
-int TApplicationFrame::ScreenToImageY(int y) const { return ScreenToImage(y, viewOriginY); }
-int TApplicationFrame::ImageToScreen(int i, int origin) const {
-    return CurrentZoom().ImageToScreen(i, origin);
-}
-int TApplicationFrame::ImageToScreenX(int x) const { return ImageToScreen(x, viewOriginX); }
-int TApplicationFrame::ImageToScreenY(int y) const { return ImageToScreen(y, viewOriginY); }
-
 void TApplicationFrame::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     FormResize(this);
@@ -41,12 +27,12 @@ void TApplicationFrame::LayoutView() {
     // right and 8 at the bottom.
     const int availableWidth = viewArea->width() - ZoomedImage->x() - 4;
     const int availableHeight = viewArea->height() - ZoomedImage->y() - 8;
-    if (!imageLoaded || !colorImage) {
+    if (!document_.HasPicture()) {
         return;
     }
     const ViewArea area = ComputeViewArea(availableWidth, availableHeight,
-                                          ImageToScreenLength(colorImage->Width()),
-                                          ImageToScreenLength(colorImage->Height()),
+                                          view_.ImageToScreenLength(document_.Width()),
+                                          view_.ImageToScreenLength(document_.Height()),
                                           VertScrollBar->width(), HorzScrollBar->height());
     viewAreaWidth = area.width;
     viewAreaHeight = area.height;
@@ -55,20 +41,20 @@ void TApplicationFrame::LayoutView() {
 }
 
 void TApplicationFrame::ArrangeScrollBars() {
-    if (!imageLoaded) {
+    if (!document_.HasPicture()) {
         return;
     }
     ScrollBarInput input;
     input.area = {viewAreaWidth, viewAreaHeight};
-    input.scaledWidth = ImageToScreenLength(colorImage->Width());
-    input.scaledHeight = ImageToScreenLength(colorImage->Height());
+    input.scaledWidth = view_.ImageToScreenLength(document_.Width());
+    input.scaledHeight = view_.ImageToScreenLength(document_.Height());
     input.vertBarWidth = VertScrollBar->width();
     input.horzBarHeight = HorzScrollBar->height();
     input.thumb = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarSliderMin);
     input.pictureLeft = ZoomedImage->x();
     input.pictureTop = ZoomedImage->y();
-    input.originScreenX = ImageToScreenLength(viewOriginX);
-    input.originScreenY = ImageToScreenLength(viewOriginY);
+    input.originScreenX = view_.ImageToScreenLength(view_.originX);
+    input.originScreenY = view_.ImageToScreenLength(view_.originY);
     const ViewArrangement arrangement = dravolin::ArrangeScrollBars(input);
 
     // Setting the range and position may move a bar, whose change handler then moves the
@@ -99,36 +85,36 @@ void TApplicationFrame::ArrangeScrollBars() {
 }
 
 void TApplicationFrame::HorzScrollBarChange(QObject*) {
-    viewOriginX = ScreenToImage(HorzScrollBar->value(), 0);
+    view_.originX = view_.zoom.ScreenToImage(HorzScrollBar->value(), 0);
     RedrawView();
 }
 
 void TApplicationFrame::VertScrollBarChange(QObject*) {
-    viewOriginY = ScreenToImage(VertScrollBar->value(), 0);
+    view_.originY = view_.zoom.ScreenToImage(VertScrollBar->value(), 0);
     RedrawView();
 }
 
 void TApplicationFrame::RedrawView() {
-    if (!colorImage) {
+    if (!document_.colorImage()) {
         return;
     }
-    RedrawViewRect(0, 0, ImageToScreenLength(colorImage->Width() + 1),
-                   ImageToScreenLength(colorImage->Height() + 1));
+    RedrawViewRect(0, 0, view_.ImageToScreenLength(document_.Width() + 1),
+                   view_.ImageToScreenLength(document_.Height() + 1));
 }
 
 void TApplicationFrame::RedrawBrushArea(int x, int y, int radius) {
-    RedrawViewRect(ImageToScreenX(x - radius - 1), ImageToScreenY(y - radius - 1),
-                   ImageToScreenX(x + radius + 1), ImageToScreenY(y + radius + 1));
+    RedrawViewRect(view_.ImageToScreenX(x - radius - 1), view_.ImageToScreenY(y - radius - 1),
+                   view_.ImageToScreenX(x + radius + 1), view_.ImageToScreenY(y + radius + 1));
 }
 
 void TApplicationFrame::RedrawViewRect(int left, int top, int right, int bottom) {
-    if (!imageLoaded || left > right || top > bottom || !colorImage) {
+    if (!document_.HasPicture() || left > right || top > bottom || !document_.colorImage()) {
         return;
     }
-    const int width = colorImage->Width();
-    const int height = colorImage->Height();
-    const int viewWidth = std::min(ZoomedImage->width(), ImageToScreenLength(width));
-    const int viewHeight = std::min(ZoomedImage->height(), ImageToScreenLength(height));
+    const int width = document_.Width();
+    const int height = document_.Height();
+    const int viewWidth = std::min(ZoomedImage->width(), view_.ImageToScreenLength(width));
+    const int viewHeight = std::min(ZoomedImage->height(), view_.ImageToScreenLength(height));
     if (!viewImage) {
         viewImage.emplace(viewWidth, viewHeight);
     } else {
@@ -136,15 +122,16 @@ void TApplicationFrame::RedrawViewRect(int left, int top, int right, int bottom)
     }
     const ScreenRect rect{std::max(left, 0), std::max(top, 0), std::min(right, viewWidth - 1),
                           std::min(bottom, viewHeight - 1)};
-    const ViewOrigin origin = KeepOriginInsideImage({viewOriginX, viewOriginY}, CurrentZoom(),
+    const ViewOrigin origin = KeepOriginInsideImage({view_.originX, view_.originY}, view_.zoom,
                                                     rect.right, rect.bottom, width, height);
-    viewOriginX = origin.x;
-    viewOriginY = origin.y;
-    if (viewMode != vmImageAlone && !outLineImage) {
-        MakeWhiteBitmap(outLineImage, width, height);
+    view_.originX = origin.x;
+    view_.originY = origin.y;
+    if (viewMode != vmImageAlone) {
+        document_.EnsureOutLineImage();
     }
-    ComposeViewRect(*viewImage, rect, viewMode, &*colorImage,
-                    outLineImage ? &*outLineImage : nullptr, CurrentZoom(), origin);
+    const BitmapSlot& outLine = document_.outLineImage();
+    ComposeViewRect(*viewImage, rect, viewMode, &*document_.colorImage(), outLine ? &*outLine : nullptr,
+                    view_.zoom, origin);
     ZoomedImage->ShowPicture(&*viewImage, QRect(QPoint(rect.left, rect.top),
                                                 QPoint(rect.right, rect.bottom)));
 }
@@ -174,57 +161,55 @@ void TApplicationFrame::ViewSelectOutLineAloneExecute(QObject*) {
 }
 
 int TApplicationFrame::VisibleWidth() const {
-    return std::min(ZoomedImage->width(), ImageToScreenLength(colorImage->Width()));
+    return std::min(ZoomedImage->width(), view_.ImageToScreenLength(document_.Width()));
 }
 
 int TApplicationFrame::VisibleHeight() const {
-    return std::min(ZoomedImage->height(), ImageToScreenLength(colorImage->Height()));
+    return std::min(ZoomedImage->height(), view_.ImageToScreenLength(document_.Height()));
 }
 
 void TApplicationFrame::GetViewCenter(int& x, int& y) {
-    if (!imageLoaded) {
+    if (!document_.HasPicture()) {
         return;
     }
-    x = ScreenToImageX(VisibleWidth() / 2);
-    y = ScreenToImageY(VisibleHeight() / 2);
+    x = view_.ScreenToImageX(VisibleWidth() / 2);
+    y = view_.ScreenToImageY(VisibleHeight() / 2);
 }
 
 void TApplicationFrame::CenterViewOn(int x, int y) {
-    if (!imageLoaded) {
+    if (!document_.HasPicture()) {
         return;
     }
-    viewOriginX = std::max(viewOriginX + x - ScreenToImageX(VisibleWidth() / 2), 0);
-    viewOriginY = std::max(viewOriginY + y - ScreenToImageY(VisibleHeight() / 2), 0);
+    view_.originX = std::max(view_.originX + x - view_.ScreenToImageX(VisibleWidth() / 2), 0);
+    view_.originY = std::max(view_.originY + y - view_.ScreenToImageY(VisibleHeight() / 2), 0);
 }
 
 void TApplicationFrame::StepZoom(Zoom next) {
     int x = 0, y = 0;
     GetViewCenter(x, y);
-    zoomMagnifies = next.magnifies;
-    zoomFactor = next.factor;
+    view_.zoom = next;
     CenterViewOn(x, y);
     LayoutView();
     ShowZoomPercent();
 }
 
 void TApplicationFrame::ZoomAtPoint(bool in, QPoint at) {
-    if (!imageLoaded) {
+    if (!document_.HasPicture()) {
         return;
     }
-    const int x = ScreenToImageX(at.x());
-    const int y = ScreenToImageY(at.y());
-    const Zoom next = in ? CurrentZoom().In() : CurrentZoom().Out();
-    zoomMagnifies = next.magnifies;
-    zoomFactor = next.factor;
+    const int x = view_.ScreenToImageX(at.x());
+    const int y = view_.ScreenToImageY(at.y());
+    const Zoom next = in ? view_.zoom.In() : view_.zoom.Out();
+    view_.zoom = next;
     // The same image point under the pointer, as far as the scroll range allows.
-    viewOriginX = std::max(x - next.ScreenToImage(at.x(), 0), 0);
-    viewOriginY = std::max(y - next.ScreenToImage(at.y(), 0), 0);
+    view_.originX = std::max(x - next.ScreenToImage(at.x(), 0), 0);
+    view_.originY = std::max(y - next.ScreenToImage(at.y(), 0), 0);
     LayoutView();
     ShowZoomPercent();
 }
 
 void TApplicationFrame::ScrollViewBy(QPoint pixels) {
-    if (!imageLoaded) {
+    if (!document_.HasPicture()) {
         return;
     }
     if (HorzScrollBar->isVisible()) {
@@ -237,17 +222,17 @@ void TApplicationFrame::ScrollViewBy(QPoint pixels) {
 
 void TApplicationFrame::ScrollViewToEnd(bool last) {
     for (QScrollBar* bar : {HorzScrollBar, VertScrollBar}) {
-        if (imageLoaded && bar->isVisible()) {
+        if (document_.HasPicture() && bar->isVisible()) {
             bar->setValue(last ? bar->maximum() : bar->minimum());
         }
     }
 }
 
-void TApplicationFrame::ZoomIn() { StepZoom(CurrentZoom().In()); }
-void TApplicationFrame::ZoomOut() { StepZoom(CurrentZoom().Out()); }
+void TApplicationFrame::ZoomIn() { StepZoom(view_.zoom.In()); }
+void TApplicationFrame::ZoomOut() { StepZoom(view_.zoom.Out()); }
 
 void TApplicationFrame::ShowZoomPercent() {
-    ZoomPanel->setText(tr("Zoom: %1%").arg(CurrentZoom().Percent()));
+    ZoomPanel->setText(tr("Zoom: %1%").arg(view_.zoom.Percent()));
 }
 
 void TApplicationFrame::ZoomZoomInExecute(QObject*) { ZoomIn(); }

@@ -1,14 +1,16 @@
 // The frame's file commands: opening a colour image, and opening and saving projects.
 
-#include "app/DravolinMainForm.h"
+#include "app/MainWindow.h"
 #include "io/ColorImageReader.h"
 #include "io/ProjectFile.h"
+#include "segment/JoinThreshold.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QSettings>
@@ -44,25 +46,8 @@ void TApplicationFrame::OpenImage(const QString& path) {
     RunInBackground(OpeningLabel(path), [&](Progress& progress) {
         decoded = ReadColorImage(path.toStdString(), &progress);
     });
-    ReplaceDocument([this, &path, &decoded] {
-        imageFileName = path;
-        LoadColorImage(std::move(*decoded));
-        return true;
-    });
+    ShowNewDocument(Document::FromPicture(std::move(*decoded), path.toStdString(), document_));
     RememberRecent(path);
-}
-
-void TApplicationFrame::LoadColorImage(Bitmap image) {
-    colorImage = std::move(image);
-    imageLoaded = true;
-    viewImage.reset();
-    AllocatePixels();
-    CopyImageToPixels();
-    ResetOutLineImage();
-    ResetEditStates();
-    SetSensitivity(50);
-    ComputeAutoOutLine();
-    LayoutView();
 }
 
 void TApplicationFrame::FileOpenOutLineExecute(QObject*) {
@@ -80,10 +65,7 @@ bool TApplicationFrame::OpenProject(const QString& path) {
     ProjectReadResult read;
     RunInBackground(OpeningLabel(path),
                     [&](Progress& progress) { read = ReadProjectFile(path.toStdString(), &progress); });
-    const bool opened = ReplaceDocument([this, &path, &read] {
-        outLineFileName = path;
-        return ReadOutLineFile(std::move(read));
-    });
+    const bool opened = ReadOutLineFile(path, std::move(read));
     if (opened) {
         RememberRecent(path);
     }
@@ -180,10 +162,10 @@ void TApplicationFrame::OpenDropped(const QList<QUrl>& urls) {
 }
 
 void TApplicationFrame::FileSaveOutLineExecute(QObject* Sender) {
-    if (outLineFileName == kUntitledProject || Sender == nullptr) {
+    if (OutLineFileName() == kUntitledProject || Sender == nullptr) {
         const QString path = AskFileName(*FileSaveOutLineAsDialog);
         if (!path.isEmpty()) {
-            outLineFileName = path;
+            SetOutLineFileName(path);
             WriteOutLineFile();
         }
     } else {
@@ -195,24 +177,23 @@ void TApplicationFrame::FileSaveOutLineExecute(QObject* Sender) {
 void TApplicationFrame::FileSaveOutLineAsExecute(QObject*) { FileSaveOutLineExecute(nullptr); }
 
 void TApplicationFrame::WriteOutLineFile() {
-    if (!imageLoaded) {
+    if (!document_.HasPicture()) {
         ShowNotice(tr("No information to save!"));
-        outLineFileName = kUntitledProject;
+        SetOutLineFileName(kUntitledProject);
         ShowFileName();
         return;
     }
     // Written beside the target and renamed over it when complete: a failed save keeps the old
     // file whole.
+    const QString path = OutLineFileName();
     ProjectWriteStatus status = ProjectWriteStatus::WriteFailed;
-    RunInBackground(SavingLabel(outLineFileName), [&](Progress& progress) {
-        status = WriteProjectFile(outLineFileName.toStdString(), fileVersion, colorImage->Width(),
-                                  colorImage->Height(), richPixels, sensitivity, true,
-                                  {.smallestPiece = smallestPiece_}, &progress);
+    RunInBackground(SavingLabel(path), [&](Progress& progress) {
+        status = document_.WriteProjectFile(path.toStdString(), &progress);
     });
     switch (status) {
     case ProjectWriteStatus::Written:
-        MarkSaved();
-        RememberRecent(outLineFileName);
+        history_->MarkSaved();
+        RememberRecent(path);
         break;
     case ProjectWriteStatus::CannotOpen:
         ShowFailure(tr("Cannot open Dravolin! file for writing"));
@@ -223,8 +204,9 @@ void TApplicationFrame::WriteOutLineFile() {
     }
 }
 
-bool TApplicationFrame::ReadOutLineFile(ProjectReadResult read) {
-    // The whole file is read and checked before anything of the open document is replaced.
+bool TApplicationFrame::ReadOutLineFile(const QString& path, ProjectReadResult read) {
+    // The whole file is read and checked, and the new document built, before the open one is
+    // replaced.
     if (read.status == ProjectReadStatus::CannotOpen) {
         ShowFailure(tr("Cannot open Dravolin! file for reading"));
         return false;
@@ -233,23 +215,10 @@ bool TApplicationFrame::ReadOutLineFile(ProjectReadResult read) {
         ShowFailure(tr("Failure reading Dravolin! file"));
         return false;
     }
-    Project& project = read.project;
-    colorImage.emplace(project.width, project.height);
-    FreePixels();
-    richPixels = std::move(project.pixels);
-    groupsGrownAt_ = -1; // as stored, until grown again
-    CopyPixelsToImage();
-    imageLoaded = true;
-    viewImage.reset();
-    outLineImage.reset();
-    MakeWhiteBitmap(outLineImage, project.width, project.height);
-    MeasureMaxColorDistance();
-    smallestPiece_ = project.settings.smallestPiece;
-    sensitivity = project.sensitivity;
-    SetSensitivity(project.sensitivity);
-    DrawOutLine();
-    LayoutView();
-    ShowFileName();
+    const bool sensitivityShown =
+        SensitivityEdit->text() == QString::number(ClampSensitivity(read.project.sensitivity));
+    ShowNewDocument(Document::FromProject(std::move(read.project), path.toStdString(), document_,
+                                          sensitivityShown));
     return true;
 }
 

@@ -1,4 +1,4 @@
-#include "view/PictureView.h"
+#include "app/PictureView.h"
 
 #include <QImage>
 #include <QKeyEvent>

@@ -1,0 +1,155 @@
+// The editing commands: brush mode and size, strokes, Clear Manual Edits, AutoCleanUp, Remove
+// Specks, undo and redo.
+
+#include "app/MainWindow.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QToolButton>
+
+#include <optional>
+
+namespace dravolin {
+
+void TApplicationFrame::EditSelectDrawModeExecute(QObject*) {
+    if (!eraseMode) {
+        return;
+    }
+    eraseMode = false;
+    EditSelectDraw->setChecked(true);
+    EditSelectErase->setChecked(false);
+    EditDrawButton->setChecked(true);
+}
+
+void TApplicationFrame::EditSelectEraseModeExecute(QObject*) {
+    if (eraseMode) {
+        return;
+    }
+    eraseMode = true;
+    EditSelectDraw->setChecked(false);
+    EditSelectErase->setChecked(true);
+    EditEraseButton->setChecked(true);
+}
+
+// The size commands always run: choosing the current size again still resets the marks.
+void TApplicationFrame::SelectBrush(int radius, QAction* action) {
+    brushRadius = radius;
+    for (QAction* each : {EditSelectFineBrush, EditSelectMediumBrush, EditSelectCoarseBrush}) {
+        each->setChecked(each == action); // the toolbar buttons follow their actions
+    }
+}
+
+void TApplicationFrame::EditSelectFineBrushExecute(QObject*) {
+    SelectBrush(fineBrushRadius, EditSelectFineBrush);
+}
+
+void TApplicationFrame::EditSelectMediumBrushExecute(QObject*) {
+    SelectBrush(mediumBrushRadius, EditSelectMediumBrush);
+}
+
+void TApplicationFrame::EditSelectCoarseBrushExecute(QObject*) {
+    SelectBrush(coarseBrushRadius, EditSelectCoarseBrush);
+}
+
+void TApplicationFrame::ZoomedImageMouseDown(QObject*, Qt::MouseButton Button, Qt::MouseButtons Shift,
+                                             int X, int Y) {
+    if (Shift & Qt::LeftButton) {
+        if (Button == Qt::LeftButton) {
+            history_->BeginStroke(); // press to release: one step
+        }
+        ApplyBrushAt(view_.ScreenToImageX(X), view_.ScreenToImageY(Y));
+    }
+}
+
+void TApplicationFrame::ZoomedImageMouseMove(QObject*, Qt::MouseButtons Shift, int X, int Y) {
+    if (Shift & Qt::LeftButton) {
+        ApplyBrushAt(view_.ScreenToImageX(X), view_.ScreenToImageY(Y));
+    }
+}
+
+void TApplicationFrame::ZoomedImageMouseUp(QObject*, Qt::MouseButton Button, Qt::MouseButtons, int,
+                                           int) {
+    if (Button == Qt::LeftButton) {
+        history_->EndStroke();
+    }
+    ShowFileName(); // the edited mark appears once the stroke is finished
+}
+
+void TApplicationFrame::ApplyBrushAt(int x, int y) {
+    if (!history_->Brush(x, y, brushRadius, eraseMode ? esErased : esDrawn)) {
+        NoticeNoPicture();
+        return;
+    }
+    RedrawBrushArea(x, y, brushRadius);
+}
+
+void TApplicationFrame::EditClearManualEditsExecute(QObject*) {
+    if (!QuerySaveEdits()) {
+        return;
+    }
+    RecordStep(tr("Clear Manual Edits"), [this] {
+        if (!document_.ClearManualEdits()) {
+            NoticeNoPicture();
+        }
+    });
+    RedrawView();
+}
+
+void TApplicationFrame::EditAutoCleanUpExecute(QObject*) {
+    RecordStep(tr("AutoCleanUp"), [this] { document_.AutoCleanUp(); });
+    RedrawView();
+}
+
+void TApplicationFrame::EditRemoveSpecksExecute(QObject*) {
+    if (!document_.HasPicture() || !document_.outLineImage()) {
+        NoticeNoPicture();
+        return;
+    }
+    const int before = document_.smallestPiece();
+    // The dialog shows each value on the OutLine as it moves; Cancel puts the earlier one back.
+    RecordStep(tr("Remove Specks"), [this, before] {
+        const std::optional<int> chosen =
+            seams_->AskSmallestPiece(this, before, [this](int pixels) { SetSmallestPiece(pixels); });
+        SetSmallestPiece(chosen ? *chosen : before);
+    });
+}
+
+void TApplicationFrame::EditUndoExecute(QObject*) {
+    try {
+        history_->Undo();
+    } catch (...) {
+        RedrawViewAfterFailure();
+        throw;
+    }
+    ShowSensitivity(); // the groups are restored already
+    RedrawView();
+}
+
+void TApplicationFrame::EditRedoExecute(QObject*) {
+    try {
+        history_->Redo();
+    } catch (...) {
+        RedrawViewAfterFailure();
+        throw;
+    }
+    ShowSensitivity();
+    RedrawView();
+}
+
+void TApplicationFrame::RecordStep(const QString& name, const std::function<void()>& change) {
+    try {
+        history_->Record(name, change);
+    } catch (...) {
+        RedrawViewAfterFailure();
+        ShowSensitivity(); // a digit typed into the box stays only if it took effect
+        throw;
+    }
+}
+
+void TApplicationFrame::ShowSensitivity() {
+    const QSignalBlocker quiet(SensitivityEdit); // showing it changes nothing
+    SensitivityEdit->setText(QString::number(document_.sensitivity()));
+}
+
+} // namespace dravolin

@@ -1,0 +1,271 @@
+#include "document/Document.h"
+
+#include "edit/AutoCleanUp.h"
+#include "segment/AutoOutLine.h"
+#include "segment/JoinThreshold.h"
+#include "segment/OutLineRendering.h"
+#include "segment/PixelRecords.h"
+#include "segment/RegionGrowing.h"
+#include "segment/SpeckRemoval.h"
+#include "segment/ThreadPool.h"
+
+#include <new>
+
+namespace dravolin {
+
+Document::Document() { joinThreshold_ = ComputeJoinThreshold(sensitivity_, maxColorDistance_); }
+
+Document::Document(const ProjectSettings& settings) : Document() { settings_ = settings; }
+
+bool operator==(const Document& a, const Document& b) {
+    return a.imageLoaded_ == b.imageLoaded_ && a.width_ == b.width_ && a.height_ == b.height_ &&
+           a.richPixels_ == b.richPixels_ && a.pixGroupCount_ == b.pixGroupCount_ &&
+           a.outLineImage_ == b.outLineImage_ && a.sensitivity_ == b.sensitivity_ &&
+           a.joinThreshold_ == b.joinThreshold_ && a.settings_ == b.settings_;
+}
+
+Document Document::FromPicture(Bitmap picture, std::string imageFileName, const Document& before,
+                               ColorImageUse use) {
+    Document document(before.settings_);
+    document.imageFileName_ = std::move(imageFileName);
+    document.outLineFileName_ = before.outLineFileName_;
+    document.maxColorDistance_ = before.maxColorDistance_;
+    document.width_ = picture.Width();
+    document.height_ = picture.Height();
+    document.richPixels_ = PixelsFromImage(picture);
+    if (use == ColorImageUse::Kept) {
+        document.colorImage_ = std::move(picture);
+    } else {
+        picture = Bitmap();
+    }
+    document.imageLoaded_ = true;
+    document.MeasureMaxColorDistance();
+    document.SetSensitivity(kOpenImageSensitivity);
+    document.ComputeAutoOutLine(); // writes every pixel of the OutLine: no whitening first
+    return document;
+}
+
+Document Document::FromProject(Project project, std::string outLineFileName, const Document& before,
+                               bool sensitivityShown) {
+    Document document(project.settings);
+    document.outLineFileName_ = std::move(outLineFileName);
+    document.imageFileName_ = before.imageFileName_;
+    document.maxColorDistance_ = before.maxColorDistance_;
+    document.joinThreshold_ = before.joinThreshold_;
+    document.width_ = project.width;
+    document.height_ = project.height;
+    document.colorImage_.emplace(project.width, project.height);
+    document.richPixels_ = std::move(project.pixels);
+    CopyPixelsToImage(document.richPixels_, *document.colorImage_);
+    document.imageLoaded_ = true;
+    MakeWhiteBitmap(document.outLineImage_, project.width, project.height);
+    document.MeasureMaxColorDistance(); // the threshold below belongs to this picture
+    // Showing a sensitivity that was not on show runs what typing it runs.
+    const bool grown = sensitivityShown ? (document.SetSensitivity(project.sensitivity), false)
+                                        : document.ApplySensitivity(project.sensitivity);
+    if (!grown) {
+        document.DrawOutLine(); // from the stored groups
+    }
+    return document;
+}
+
+void Document::MeasureMaxColorDistance() {
+    const int32_t largest = dravolin::MeasureMaxColorDistance(richPixels_, width_, height_);
+    if (largest > 0) {
+        maxColorDistance_ = largest;
+    }
+}
+
+void Document::SetSensitivity(int64_t value) {
+    sensitivity_ = ClampSensitivity(value);
+    joinThreshold_ = ComputeJoinThreshold(sensitivity_, maxColorDistance_);
+}
+
+bool Document::ApplySensitivity(int64_t value) {
+    const int32_t previousThreshold = joinThreshold_;
+    SetSensitivity(value);
+    return joinThreshold_ != previousThreshold && ComputeAutoOutLine();
+}
+
+bool Document::ComputeAutoOutLine() {
+    if (!HasPicture()) {
+        return false;
+    }
+    pixGroupCount_ = dravolin::ComputeAutoOutLine(richPixels_, width_, height_, joinThreshold_,
+                                                  outLineImage_, settings_.smallestPiece);
+    groupsGrownAt_ = joinThreshold_;
+    ++growths_;
+    return true;
+}
+
+void Document::ResetOutLineImage() {
+    if (HasPicture()) {
+        MakeWhiteBitmap(outLineImage_, width_, height_);
+    }
+}
+
+Bitmap& Document::EnsureOutLineImage() {
+    if (!outLineImage_) {
+        MakeWhiteBitmap(outLineImage_, width_, height_);
+    }
+    return *outLineImage_;
+}
+
+void Document::DrawOutLine() {
+    if (outLineImage_ && HasPicture()) {
+        dravolin::DrawOutLine(richPixels_, *outLineImage_, &ThreadPool::Shared());
+        RemoveSpecks(richPixels_, *outLineImage_, settings_.smallestPiece);
+    }
+}
+
+bool Document::ResetEditStates() {
+    if (!HasPicture()) {
+        return false;
+    }
+    dravolin::ResetEditStates(richPixels_);
+    return true;
+}
+
+bool Document::SetSmallestPiece(int32_t pixels) {
+    const bool changed = pixels != settings_.smallestPiece;
+    settings_.smallestPiece = pixels;
+    if (!changed || !outLineImage_) {
+        return false;
+    }
+    // Drawn anew from the groups and edits: pieces removed at a larger size come back.
+    outLineImage_->FillWhite();
+    DrawOutLine();
+    return true;
+}
+
+bool Document::ClearManualEdits() {
+    ResetOutLineImage();
+    if (!ResetEditStates()) {
+        return false;
+    }
+    DrawOutLine();
+    return true;
+}
+
+bool Document::AutoCleanUp() {
+    if (!HasPicture() || !outLineImage_) {
+        return false;
+    }
+    dravolin::AutoCleanUp(*outLineImage_, richPixels_);
+    return true;
+}
+
+bool Document::NewOutLine() {
+    ResetOutLineImage();
+    const bool hadPicture = ResetEditStates();
+    ApplySensitivity(kNewOutLineSensitivity);
+    return hadPicture;
+}
+
+ImageRect Document::BrushSquareAt(int32_t x, int32_t y, int32_t radius) const {
+    return BrushSquare(x, y, radius, width_, height_);
+}
+
+void Document::PaintBrush(ImageRect square, EditState state) {
+    Bitmap& outLine = EnsureOutLineImage();
+    if (!square.IsEmpty()) {
+        PaintBrushRect(richPixels_, outLine, square, state);
+    }
+    outLineEdited_ = true;
+}
+
+GroupState Document::CurrentGroups() const {
+    GroupState groups;
+    groups.count = pixGroupCount_;
+    groups.grownAtThreshold = groupsGrownAt_;
+    if (groupsGrownAt_ < 0) {
+        groups.stored.reserve(richPixels_.size());
+        for (const RichPixel& pixel : richPixels_) {
+            groups.stored.push_back(pixel.group);
+        }
+    }
+    return groups;
+}
+
+void Document::RestoreGroups(const GroupState& groups) {
+    if (groups.grownAtThreshold >= 0) {
+        // Growing is exact: the same colours and threshold give the same groups and numbers.
+        GrowRegions(richPixels_, width_, height_, groups.grownAtThreshold, &ThreadPool::Shared());
+    } else {
+        for (std::size_t i = 0; i < richPixels_.size(); ++i) {
+            richPixels_[i].group = groups.stored[i];
+        }
+    }
+    pixGroupCount_ = groups.count;
+    groupsGrownAt_ = groups.grownAtThreshold;
+}
+
+void Document::RestoreGroupsAfterFailure(const GroupState& groups) {
+    try {
+        RestoreGroups(groups); // a regrowth needs only a few rows of memory
+    } catch (const std::bad_alloc&) {
+        ClearGroups(); // no groups rather than half-linked ones, until the next growth
+    }
+}
+
+void Document::ClearGroups() {
+    pixGroupCount_ = 0;
+    groupsGrownAt_ = -1;
+    ResetGroups(richPixels_);
+}
+
+void Document::ClearGroupsAfterFailure() {
+    ClearGroups();
+    if (outLineImage_) {
+        outLineImage_->FillWhite();
+    }
+}
+
+void Document::ApplyStep(const DocumentStep& step, bool undo) {
+    if (!outLineImage_ || !HasPicture()) {
+        return;
+    }
+    ApplyStepPixels(step, undo, richPixels_, *outLineImage_);
+    if (const auto& groups = undo ? step.groupsBefore : step.groupsAfter) {
+        try {
+            RestoreGroups(*groups);
+        } catch (const std::bad_alloc&) {
+            // The document stays where it was: half-linked groups would be saved as they are.
+            ApplyStepPixels(step, !undo, richPixels_, *outLineImage_);
+            RestoreGroupsAfterFailure(*(undo ? step.groupsAfter : step.groupsBefore));
+            throw;
+        }
+    }
+    RestoreSettings(step, undo);
+}
+
+void Document::RestoreSettings(const DocumentStep& step, bool undo) {
+    sensitivity_ = undo ? step.sensitivityBefore : step.sensitivityAfter;
+    joinThreshold_ = undo ? step.thresholdBefore : step.thresholdAfter;
+    settings_.smallestPiece = undo ? step.smallestPieceBefore : step.smallestPieceAfter;
+}
+
+void Document::RestorePixels(const PixelSnapshot& snapshot) {
+    RestorePixelSnapshot(snapshot, richPixels_, *outLineImage_);
+}
+
+bool Document::WriteProject(std::FILE* file, Progress* progress) const {
+    return dravolin::WriteProject(file, fileVersion_, width_, height_, richPixels_, sensitivity_,
+                                  settings_, progress);
+}
+
+ProjectWriteStatus Document::WriteProjectFile(const std::string& path, Progress* progress) const {
+    return dravolin::WriteProjectFile(path, fileVersion_, width_, height_, richPixels_, sensitivity_,
+                                      true, settings_, progress);
+}
+
+void Document::Release() {
+    colorImage_.reset();
+    imageLoaded_ = false;
+    richPixels_ = {};
+    pixGroupCount_ = 0;
+    outLineImage_.reset();
+    width_ = height_ = 0;
+}
+
+} // namespace dravolin
