@@ -115,25 +115,17 @@ void TApplicationFrame::EditRemoveSpecksExecute(QObject*) {
     });
 }
 
-void TApplicationFrame::EditUndoExecute(QObject*) {
+void TApplicationFrame::EditUndoExecute(QObject*) { StepThroughHistory(true); }
+void TApplicationFrame::EditRedoExecute(QObject*) { StepThroughHistory(false); }
+
+void TApplicationFrame::StepThroughHistory(bool undo) {
     try {
-        history_->Undo();
+        undo ? history_->Undo() : history_->Redo();
     } catch (...) {
         RedrawViewAfterFailure();
         throw;
     }
     ShowSensitivity(); // the groups are restored already
-    RedrawView();
-}
-
-void TApplicationFrame::EditRedoExecute(QObject*) {
-    try {
-        history_->Redo();
-    } catch (...) {
-        RedrawViewAfterFailure();
-        throw;
-    }
-    ShowSensitivity();
     RedrawView();
 }
 

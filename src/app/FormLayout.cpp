@@ -489,6 +489,10 @@ void TApplicationFrame::connectHandlers() {
     connect(SensitivityEdit, &QLineEdit::textChanged, this,
             [this] { RunHandler([this] { SensitivityEditChange(SensitivityEdit); }); });
     SensitivityEdit->installEventFilter(this);
+    // Enter applies the value (as leaving the box does) and gives the keyboard to the picture,
+    // so the one-key commands work again.
+    connect(SensitivityEdit, &QLineEdit::returnPressed, this,
+            [this] { ZoomedImage->setFocus(Qt::OtherFocusReason); });
 }
 
 } // namespace dravolin

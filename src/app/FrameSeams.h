@@ -19,9 +19,9 @@ namespace dravolin {
 // them with scripted answers; everything else the frame does runs on the real widgets.
 class FrameSeams {
   public:
-    enum class Buttons { Ok, YesNo };
+    enum class Buttons { Ok, YesNo, YesNoCancel };
     enum class Icon { None, Information, Error };
-    enum class Answer { Ok, Yes, No };
+    enum class Answer { Ok, Yes, No, Cancel };
 
     virtual ~FrameSeams() = default;
 

@@ -167,8 +167,11 @@ bool TApplicationFrame::QuerySaveEdits() {
         return true;
     }
     const FrameSeams::Answer answer =
-        seams_->ShowMessage(this, tr("Do you want to save your edited OutLine first?"),
-                            tr("Question"), FrameSeams::Buttons::YesNo, FrameSeams::Icon::None);
+        seams_->ShowMessage(this, tr("Do you want to save your edited OutLine first?"), tr("Question"),
+                            FrameSeams::Buttons::YesNoCancel, FrameSeams::Icon::None);
+    if (answer == FrameSeams::Answer::Cancel) {
+        return false; // the command stops; nothing changes
+    }
     if (answer == FrameSeams::Answer::Yes) {
         FileSaveOutLineExecute(nullptr);
         // A cancelled dialog or a failed write: the edits exist nowhere else, so the command

@@ -22,6 +22,7 @@
 class QAction;
 class QDragEnterEvent;
 class QDropEvent;
+class QKeyEvent;
 class QUrl;
 class QActionGroup;
 class QButtonGroup;
@@ -165,6 +166,7 @@ class TApplicationFrame : public QMainWindow {
     // Grows the document's groups anew, with the wait cursor on a large picture.
     void ComputeAutoOutLine();
     void SetSmallestPiece(int pixels); // Remove Specks' setting, and the OutLine drawn anew with it
+    bool IsHistoryKey(const QKeyEvent& key) const; // one of the Undo or Redo keys
 
     // --- view (ViewCommands.cpp) ---
     void LayoutView();
@@ -228,6 +230,8 @@ class TApplicationFrame : public QMainWindow {
     void RecordStep(const QString& name, const std::function<void()>& change);
     // The sensitivity in its box, without running the box's handler.
     void ShowSensitivity();
+    // Undo or redo, and the document shown as the step left it.
+    void StepThroughHistory(bool undo);
 
     std::shared_ptr<FrameSeams> seams_;
 

@@ -4,7 +4,9 @@
 #include "app/MainWindow.h"
 
 #include <QEvent>
+#include <QAction>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include <stdexcept>
@@ -31,6 +33,16 @@ bool GrowthTakesLong(const Document& document) {
 }
 
 } // namespace
+
+bool TApplicationFrame::IsHistoryKey(const QKeyEvent& key) const {
+    const QKeySequence pressed(key.keyCombination());
+    for (const QAction* action : {EditUndo, EditRedo}) {
+        if (action->shortcuts().contains(pressed)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 void TApplicationFrame::ComputeAutoOutLine() {
     const BusyCursor busy(GrowthTakesLong(document_));
@@ -96,6 +108,12 @@ void TApplicationFrame::SensitivityEditExit(QObject* Sender) {
 }
 
 bool TApplicationFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == SensitivityEdit && event->type() == QEvent::ShortcutOverride &&
+        IsHistoryKey(*static_cast<QKeyEvent*>(event))) {
+        // Typing applies at once, so the box's own text undo serves nobody: the document's
+        // Undo and Redo keys reach the document from the box too.
+        return true;
+    }
     if (watched == SensitivityEdit &&
         (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         // Focus that moves only because a window (an error box, say) or a menu came or went, or

@@ -24,21 +24,28 @@ bool operator==(const Document& a, const Document& b) {
            a.joinThreshold_ == b.joinThreshold_ && a.settings_ == b.settings_;
 }
 
-Document Document::FromPicture(Bitmap picture, std::string imageFileName, const Document& before,
-                               ColorImageUse use) {
-    Document document(before.settings_);
-    document.imageFileName_ = std::move(imageFileName);
+Document Document::Following(const Document& before, const ProjectSettings& settings,
+                             int32_t width, int32_t height) {
+    Document document(settings);
+    document.imageFileName_ = before.imageFileName_;
     document.outLineFileName_ = before.outLineFileName_;
     document.maxColorDistance_ = before.maxColorDistance_;
-    document.width_ = picture.Width();
-    document.height_ = picture.Height();
+    document.width_ = width;
+    document.height_ = height;
+    document.imageLoaded_ = true;
+    return document;
+}
+
+Document Document::FromPicture(Bitmap picture, std::string imageFileName, const Document& before,
+                               ColorImageUse use) {
+    Document document = Following(before, before.settings_, picture.Width(), picture.Height());
+    document.imageFileName_ = std::move(imageFileName);
     document.richPixels_ = PixelsFromImage(picture);
     if (use == ColorImageUse::Kept) {
         document.colorImage_ = std::move(picture);
     } else {
         picture = Bitmap();
     }
-    document.imageLoaded_ = true;
     document.MeasureMaxColorDistance();
     document.SetSensitivity(kOpenImageSensitivity);
     document.ComputeAutoOutLine(); // writes every pixel of the OutLine: no whitening first
@@ -47,17 +54,12 @@ Document Document::FromPicture(Bitmap picture, std::string imageFileName, const 
 
 Document Document::FromProject(Project project, std::string outLineFileName, const Document& before,
                                bool sensitivityShown) {
-    Document document(project.settings);
+    Document document = Following(before, project.settings, project.width, project.height);
     document.outLineFileName_ = std::move(outLineFileName);
-    document.imageFileName_ = before.imageFileName_;
-    document.maxColorDistance_ = before.maxColorDistance_;
     document.joinThreshold_ = before.joinThreshold_;
-    document.width_ = project.width;
-    document.height_ = project.height;
     document.colorImage_.emplace(project.width, project.height);
     document.richPixels_ = std::move(project.pixels);
     CopyPixelsToImage(document.richPixels_, *document.colorImage_);
-    document.imageLoaded_ = true;
     MakeWhiteBitmap(document.outLineImage_, project.width, project.height);
     document.MeasureMaxColorDistance(); // the threshold below belongs to this picture
     // Showing a sensitivity that was not on show runs what typing it runs.

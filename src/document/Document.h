@@ -139,6 +139,9 @@ class Document {
 
   private:
     Document(const Document&) = default;
+    // A picture of that size opened after `before`: its names and largest distance carried over.
+    static Document Following(const Document& before, const ProjectSettings& settings,
+                              int32_t width, int32_t height);
     void MeasureMaxColorDistance();
     void ClearGroups();
 

@@ -154,18 +154,11 @@ void History::MarkSaved() {
 }
 
 void History::UpdateEditedMark() {
-    // Edited when a brush stroke lies between the state last saved or opened and this one.
+    // Edited when a step lies between the state last saved or opened and this one: every step
+    // changes what a save writes. With the saved state gone from the history, any step marks.
     const int clean = stack_->cleanIndex();
     const int index = stack_->index();
-    if (clean < 0) {
-        document_.SetOutLineEdited(document_.outLineEdited() || index > 0);
-    } else {
-        bool stroked = false;
-        for (int i = std::min(clean, index); i < std::max(clean, index); ++i) {
-            stroked = stroked || StepAt(i).byBrush;
-        }
-        document_.SetOutLineEdited(stroked);
-    }
+    document_.SetOutLineEdited(clean < 0 ? document_.outLineEdited() || index > 0 : clean != index);
     emit EditedMarkChanged();
 }
 

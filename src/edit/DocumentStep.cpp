@@ -199,7 +199,6 @@ void StrokeRecorder::Touch(std::span<const RichPixel> pixels, const Bitmap& outL
 
 DocumentStep StrokeRecorder::Finish(std::span<const RichPixel> pixels, const Bitmap& outLine) {
     DocumentStep step;
-    step.byBrush = true;
     for (DocumentStep::Pixel pixel : before_) {
         const int32_t x = static_cast<int32_t>(pixel.index % width_);
         const int32_t y = static_cast<int32_t>(pixel.index / width_);

@@ -37,7 +37,6 @@ struct DocumentStep {
     int32_t sensitivityBefore = 0, sensitivityAfter = 0;
     int32_t thresholdBefore = 0, thresholdAfter = 0;
     int32_t smallestPieceBefore = 0, smallestPieceAfter = 0; // Remove Specks' setting
-    bool byBrush = false; // a brush stroke: the step that marks the OutLine as edited
 
     bool IsEmpty() const;
     std::size_t Bytes() const;

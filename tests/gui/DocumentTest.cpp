@@ -82,14 +82,23 @@ class DocumentTest : public QObject {
         QVERIFY(f->State().richPixels().empty());
     }
 
-    void nothingIsAskedWithoutBrushEdits() {
+    void everyChangeThatSaveWouldWriteAsks() {
         OpenHalves();
-        f->frame->EditAutoCleanUp->trigger();
+        f->frame->EditAutoCleanUp->trigger(); // nothing hand-drawn to thin: nothing changes
         f->frame->EditMoreAutoOutLine->trigger();
+        f->frame->EditUndo->trigger(); // back to the document as it opened
+        QCOMPARE(f->frame->FilePanel->text(), QStringLiteral("Untitled.dvl"));
         f->frame->SensitivityEdit->setText(QStringLiteral("70"));
-        f->frame->FileNewOutLine->trigger();
+        QCOMPARE(f->frame->FilePanel->text(), QStringLiteral("Untitled.dvl*"));
+        f->seams->answers.push_back(FrameSeams::Answer::Cancel);
+        f->frame->FileExit->trigger();
+        QCOMPARE(Questions(), 1);
+        QVERIFY(f->frame->isVisible());
+        QCOMPARE(f->frame->SensitivityEdit->text(), QStringLiteral("70"));
+        f->seams->answers.push_back(FrameSeams::Answer::No);
         f->frame->close();
-        QCOMPARE(Questions(), 0);
+        QCOMPARE(Questions(), 2);
+        QVERIFY(!f->frame->isVisible());
     }
 
     void yesShowsTheSaveDialogEvenForANamedProject() {
@@ -111,12 +120,13 @@ class DocumentTest : public QObject {
         f->seams->answers.push_back(FrameSeams::Answer::No);
         f->frame->FileNewOutLine->trigger();
         QCOMPARE(f->frame->SensitivityEdit->text(), QStringLiteral("1"));
-        QCOMPARE(f->frame->FilePanel->text(), QStringLiteral("Untitled.dvl"));
+        QCOMPARE(f->frame->FilePanel->text(), QStringLiteral("Untitled.dvl*")); // a change to save
         // Regrown at sensitivity 1: the only pair at the largest distance still divides.
         QVERIFY(BlackCount(*f->State().outLineImage()) > 0);
         for (const RichPixel& pixel : f->State().richPixels()) {
             QCOMPARE(pixel.editState, uint8_t(esAuto));
         }
+        f->seams->answers.push_back(FrameSeams::Answer::No);
         f->frame->FileNewOutLine->trigger();
         QCOMPARE(f->frame->SensitivityEdit->text(), QStringLiteral("1"));
         QCOMPARE(BlackCount(*f->State().outLineImage()), 0);
@@ -238,6 +248,7 @@ class DocumentTest : public QObject {
             other.Start();
             other.Open(WritePicture(other.dir, "other.bmp", GradientPicture(7, 5)));
             other.frame->SensitivityEdit->setText(QString::fromLatin1(boxBefore));
+            other.seams->answers.push_back(FrameSeams::Answer::No); // the typed value is let go
             other.seams->paths.push_back(path);
             other.frame->FileOpenOutLine->trigger();
             QCOMPARE(other.State().richPixels().size(), records.size());
@@ -368,16 +379,19 @@ class DocumentTest : public QObject {
 
     void editsStayWhenTheSaveTheyAskedForDoesNotHappen_data() {
         QTest::addColumn<QString>("command");
-        QTest::addColumn<bool>("writeFails");
+        QTest::addColumn<QString>("how");
         for (const char* command : {"Open Image", "Open OutLine", "New OutLine", "Clear Manual Edits", "Exit", "close box"}) {
-            QTest::addRow("%s, dialog cancelled", command) << QString::fromLatin1(command) << false;
-            QTest::addRow("%s, write failed", command) << QString::fromLatin1(command) << true;
+            for (const char* how : {"dialog cancelled", "write failed", "question cancelled"}) {
+                QTest::addRow("%s, %s", command, how) << QString::fromLatin1(command) << QString::fromLatin1(how);
+            }
         }
     }
 
+    // Escape and the question's close box answer Cancel: the command stops, nothing changes.
     void editsStayWhenTheSaveTheyAskedForDoesNotHappen() {
         QFETCH(QString, command);
-        QFETCH(bool, writeFails);
+        QFETCH(QString, how);
+        const bool writeFails = how == QLatin1String("write failed");
         const QString otherImage = WritePicture(f->dir, "other.bmp", GradientPicture(20, 10));
         const QString otherProject = f->dir.filePath("other.dvl");
         WriteProjectFile(otherProject.toStdString(), 1, 1, 1, std::vector<RichPixel>(1), 50);
@@ -395,7 +409,8 @@ class DocumentTest : public QObject {
         if (writeFails) {
             f->seams->paths.push_back(f->dir.filePath("gone/saved.dvl")); // its folder is missing
         }
-        f->seams->answers.push_back(FrameSeams::Answer::Yes);
+        f->seams->answers.push_back(how == QLatin1String("question cancelled") ? FrameSeams::Answer::Cancel
+                                                                               : FrameSeams::Answer::Yes);
         const std::map<QString, std::function<void()>> run = {
             {"Open Image", [this] { f->frame->FileOpenImage->trigger(); }},
             {"Open OutLine", [this] { f->frame->FileOpenOutLine->trigger(); }},
@@ -407,6 +422,9 @@ class DocumentTest : public QObject {
         run.at(command)();
 
         QCOMPARE(Questions(), 1);
+        QCOMPARE(std::count(f->seams->dialogsShown.begin(), f->seams->dialogsShown.end(),
+                            QStringLiteral("FileSaveOutLineAsDialog")),
+                 how == QLatin1String("question cancelled") ? 0 : 1);
         if (writeFails) {
             QCOMPARE(f->MessageTexts().back(), QStringLiteral("Cannot open Dravolin! file for writing"));
         }

@@ -110,7 +110,7 @@ class EditingTest : public QObject {
         QCOMPARE(f->seams->messages[0].caption, QStringLiteral("Question"));
         QCOMPARE(*f->State().outLineImage(), automatic);
         QCOMPARE(StateAt(5, 5), esAuto);
-        QVERIFY(!f->State().outLineEdited());
+        QVERIFY(f->State().outLineEdited()); // the clearing itself is a change to save
     }
 
     void autoCleanUpLeavesTheEditedMark() {

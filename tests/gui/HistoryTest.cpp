@@ -130,8 +130,8 @@ class HistoryTest : public QObject {
         QVERIFY(Marked());
         f->frame->EditRedo->trigger();
         QVERIFY(!Marked());
-        f->frame->EditMoreAutoOutLine->trigger(); // the Parts: sensitivity changes leave no mark
-        QVERIFY(!Marked());
+        f->frame->EditMoreAutoOutLine->trigger(); // a sensitivity is saved too: it marks
+        QVERIFY(Marked());
 
         // The question is asked exactly when a stroke separates the document from its file.
         f->frame->EditUndo->trigger();
@@ -179,7 +179,7 @@ class HistoryTest : public QObject {
         QCOMPARE(f->seams->specksShown, (std::vector<int>{40, 3}));
         const int after = BlackCount();
         QVERIFY2(after < black, "specks were removed");
-        QVERIFY(!Marked()); // not a brush stroke
+        QVERIFY(Marked()); // the size is saved with the project
         // Undo gives the full OutLine back, redo the cleaned one.
         const Document cleaned = Now();
         f->frame->EditUndo->trigger();
@@ -285,6 +285,45 @@ class HistoryTest : public QObject {
         QTest::keyClick(f->frame->SensitivityEdit, Qt::Key_1);
         QCOMPARE(fine.count(), 0);
         QCOMPARE(f->frame->SensitivityEdit->text(), QStringLiteral("1"));
+    }
+
+    void enterInTheSensitivityBoxGivesTheKeysBackToThePicture() {
+        OpenShapes();
+        f->frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f->frame.get()));
+        QSignalSpy fine(f->frame->EditSelectFineBrush, &QAction::triggered);
+        f->frame->SensitivityEdit->setFocus();
+        f->frame->SensitivityEdit->selectAll();
+        QTest::keyClicks(f->frame->SensitivityEdit, QStringLiteral("55"));
+        QTest::keyClick(f->frame->SensitivityEdit, Qt::Key_Return);
+        QVERIFY(f->frame->ZoomedImage->hasFocus());
+        QTest::keyClick(f->frame->ZoomedImage, Qt::Key_1);
+        QCOMPARE(fine.count(), 1);
+        QCOMPARE(f->frame->SensitivityEdit->text(), QStringLiteral("55"));
+        QCOMPARE(f->State().sensitivity(), 55);
+    }
+
+    void theUndoKeysInTheSensitivityBoxActOnTheDocument() {
+        OpenShapes();
+        f->frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f->frame.get()));
+        Drag({{10, 10}, {40, 30}});
+        const Document stroked = Now();
+        f->frame->SensitivityEdit->setFocus();
+        f->frame->SensitivityEdit->selectAll();
+        QTest::keyClicks(f->frame->SensitivityEdit, QStringLiteral("7"));
+        QCOMPARE(f->State().sensitivity(), 7);
+        QTest::keyClick(f->frame->SensitivityEdit, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(Now() == stroked); // the typed sensitivity undone, not the box's text
+        QCOMPARE(f->frame->SensitivityEdit->text(), QStringLiteral("50"));
+        QTest::keyClick(f->frame->SensitivityEdit, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(f->State().sensitivity(), 7);
+        QTest::keyClick(f->frame->SensitivityEdit, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(f->frame->SensitivityEdit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(f->State().sensitivity(), 7);
+        QTest::keyClick(f->frame->SensitivityEdit, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(f->frame->SensitivityEdit, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(!(Now() == stroked)); // and the stroke before it
     }
 };
 

@@ -215,6 +215,8 @@ class OutOfMemoryTest : public QObject {
             [this](FrameFixture& f) {
                 f.frame->EditMoreAutoOutLine->trigger(); // a step, and groups grown here
                 Keep(f);
+                f.seams->paths.push_back(f.dir.filePath("kept.dvl")); // saved: the open asks nothing
+                f.frame->FileSaveOutLine->trigger();
                 f.seams->paths.push_back(WritePicture(f.dir, "next.bmp", GradientPicture(320, 80)));
                 TriggerArmed(f, f.frame->FileOpenImage);
             },
