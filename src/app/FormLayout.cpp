@@ -64,6 +64,8 @@ const ActionEntry kActions[] = {
     {&TApplicationFrame::EditAutoCleanUp, "EditAutoCleanUp", "Edit", "AutoCleanUp", "", 22},
     {&TApplicationFrame::EditRemoveSpecks, "EditRemoveSpecks", "Edit", "Remove Specks...", "", -1},
     {&TApplicationFrame::FileExportOutLine, "FileExportOutLine", "File", "&Export OutLine...", "Export OutLine as PNG, SVG or PDF", -1},
+    {&TApplicationFrame::ViewZoomToFit, "ViewZoomToFit", "View", "Zoom to &Fit", "Show the whole picture", -1},
+    {&TApplicationFrame::ViewActualSize, "ViewActualSize", "View", "&Actual Size", "Show the picture at 100 %", -1},
 };
 
 // A filter of "description|pattern|…" pairs, the patterns separated by "; ", as Qt name filters.
@@ -187,6 +189,8 @@ void TApplicationFrame::assignShortcuts() {
     keys("Exit1", {QKeySequence(Qt::CTRL | Qt::Key_Q)});
     keys("N1x1", {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
     keys("N2x1", {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
+    keys("ZoomToFit1", {QKeySequence(Qt::CTRL | Qt::Key_0)});
+    keys("ActualSize1", {QKeySequence(Qt::CTRL | Qt::Key_1)});
     keys("Contents1", {QKeySequence(Qt::Key_F1)});
     keys("AutoOutLine1", {QKeySequence(Qt::Key_BracketRight)});
     keys("LessAutoOutLine1", {QKeySequence(Qt::Key_BracketLeft)});
@@ -247,6 +251,9 @@ void TApplicationFrame::createMenus() {
     MenuItemFor(view, ViewSelectImageAlone, "ViewImageAloneAction", tr("&Image Alone"));
     MenuItemFor(view, ViewSelectImageWithOutLine, "ViewImageWithOutLineAction", tr("Image &With OutLine"));
     MenuItemFor(view, ViewSelectOutLineAlone, "ViewOutLineAlone1", tr("&OutLine Alone"));
+    separator(view, "N11");
+    MenuItemFor(view, ViewZoomToFit, "ZoomToFit1");
+    MenuItemFor(view, ViewActualSize, "ActualSize1");
 
     QMenu* zoom = menuBar()->addMenu(tr("&Zoom"));
     zoom->setObjectName(QStringLiteral("Zoom1"));
@@ -447,6 +454,8 @@ void TApplicationFrame::connectHandlers() {
     bind(EditAutoCleanUp, &TApplicationFrame::EditAutoCleanUpExecute);
     bind(EditRemoveSpecks, &TApplicationFrame::EditRemoveSpecksExecute);
     bind(FileExportOutLine, &TApplicationFrame::FileExportOutLineExecute);
+    bind(ViewZoomToFit, &TApplicationFrame::ViewZoomToFitExecute);
+    bind(ViewActualSize, &TApplicationFrame::ViewActualSizeExecute);
     bind(EditUndo, &TApplicationFrame::EditUndoExecute);
     bind(EditRedo, &TApplicationFrame::EditRedoExecute);
 

@@ -81,6 +81,8 @@ class TApplicationFrame : public QMainWindow {
     void SensitivityEditExit(QObject* Sender);
     void ZoomZoomInExecute(QObject* Sender);
     void ZoomZoomOutExecute(QObject* Sender);
+    void ViewZoomToFitExecute(QObject* Sender); // the largest zoom step that shows the whole picture
+    void ViewActualSizeExecute(QObject* Sender); // 100 %
     void FormResize(QObject* Sender);
     void HorzScrollBarChange(QObject* Sender);
     void VertScrollBarChange(QObject* Sender);
@@ -169,6 +171,7 @@ class TApplicationFrame : public QMainWindow {
     bool IsHistoryKey(const QKeyEvent& key) const; // one of the Undo or Redo keys
 
     // --- view (ViewCommands.cpp) ---
+    QSize RoomForPicture() const; // the view area's pixels the picture may take
     void LayoutView();
     void ArrangeScrollBars();
     void RedrawView();
@@ -257,6 +260,8 @@ class TApplicationFrame : public QMainWindow {
     QAction* EditAutoCleanUp = nullptr;
     QAction* EditRemoveSpecks = nullptr; // Edit > Remove Specks…, after AutoCleanUp
     QAction* FileExportOutLine = nullptr; // File > Export OutLine…, after Save OutLine as BMP
+    QAction* ViewZoomToFit = nullptr;     // View > Zoom to Fit, after the three views
+    QAction* ViewActualSize = nullptr;    // View > Actual Size
     QAction* ViewSelectImageAlone = nullptr;
     QAction* ViewSelectImageWithOutLine = nullptr;
     QAction* ViewSelectOutLineAlone = nullptr;

@@ -22,15 +22,18 @@ void TApplicationFrame::resizeEvent(QResizeEvent* event) {
 
 void TApplicationFrame::FormResize(QObject*) { LayoutView(); }
 
-void TApplicationFrame::LayoutView() {
+QSize TApplicationFrame::RoomForPicture() const {
     // The picture sits 4 pixels in from the view area's left and top; 4 pixels stay free on the
     // right and 8 at the bottom.
-    const int availableWidth = viewArea->width() - ZoomedImage->x() - 4;
-    const int availableHeight = viewArea->height() - ZoomedImage->y() - 8;
+    return {viewArea->width() - ZoomedImage->x() - 4, viewArea->height() - ZoomedImage->y() - 8};
+}
+
+void TApplicationFrame::LayoutView() {
+    const QSize room = RoomForPicture();
     if (!document_.HasPicture()) {
         return;
     }
-    const ViewArea area = ComputeViewArea(availableWidth, availableHeight,
+    const ViewArea area = ComputeViewArea(room.width(), room.height(),
                                           view_.ImageToScreenLength(document_.Width()),
                                           view_.ImageToScreenLength(document_.Height()),
                                           VertScrollBar->width(), HorzScrollBar->height());
@@ -234,6 +237,16 @@ void TApplicationFrame::ZoomOut() { StepZoom(view_.zoom.Out()); }
 void TApplicationFrame::ShowZoomPercent() {
     ZoomPanel->setText(tr("Zoom: %1%").arg(view_.zoom.Percent()));
 }
+
+void TApplicationFrame::ViewZoomToFitExecute(QObject*) {
+    if (!document_.HasPicture()) {
+        return;
+    }
+    const QSize room = RoomForPicture(); // where no scroll bar is needed
+    StepZoom(FitZoom(document_.Width(), document_.Height(), room.width(), room.height()));
+}
+
+void TApplicationFrame::ViewActualSizeExecute(QObject*) { StepZoom(Zoom{}); }
 
 void TApplicationFrame::ZoomZoomInExecute(QObject*) { ZoomIn(); }
 void TApplicationFrame::ZoomZoomOutExecute(QObject*) { ZoomOut(); }

@@ -22,4 +22,27 @@ Zoom Zoom::Out() const {
     return factor == 1 ? Zoom{false, 2} : Zoom{true, factor - 1};
 }
 
+Zoom FitZoom(int32_t width, int32_t height, int32_t areaWidth, int32_t areaHeight) {
+    if (width < 1 || height < 1 || areaWidth < 1 || areaHeight < 1) {
+        return {};
+    }
+    const auto fits = [&](Zoom zoom) {
+        return zoom.ImageToScreenLength(width) <= areaWidth &&
+               zoom.ImageToScreenLength(height) <= areaHeight;
+    };
+    Zoom zoom;
+    if (fits(zoom)) {
+        // Each step in adds a whole picture's length, so this ends by the area's size.
+        while (fits(zoom.In())) {
+            zoom = zoom.In();
+        }
+        return zoom;
+    }
+    // Each step out shows every next pixel: by the picture's length it fits.
+    while (!fits(zoom)) {
+        zoom = zoom.Out();
+    }
+    return zoom;
+}
+
 } // namespace dravolin

@@ -33,4 +33,8 @@ struct Zoom {
     friend bool operator==(const Zoom&, const Zoom&) = default;
 };
 
+// The largest zoom step at which a picture of width × height image pixels fits whole in an area
+// of areaWidth × areaHeight screen pixels; 100 % for an empty picture or area.
+Zoom FitZoom(int32_t width, int32_t height, int32_t areaWidth, int32_t areaHeight);
+
 } // namespace dravolin

@@ -53,6 +53,26 @@ TEST(ZoomMapping, StepsThroughThePercentages) {
     EXPECT_EQ((Zoom{false, 99}).Percent(), 1);
 }
 
+TEST(ZoomMapping, FitIsTheLargestStepThatShowsTheWholePicture) {
+    const struct {
+        const char* name;
+        int32_t width, height, areaWidth, areaHeight;
+        Zoom expected;
+    } cases[] = {
+        {"wider than the area", 2560, 1600, 620, 400, {false, 5}},   // 512 × 320
+        {"taller than the area", 300, 1000, 620, 400, {false, 3}},   // 100 × 333
+        {"just fits at 50 %", 1240, 800, 620, 400, {false, 2}},
+        {"one pixel too wide at 50 %", 1242, 100, 620, 400, {false, 3}},
+        {"smaller than the area", 100, 60, 620, 400, {true, 6}},     // 600 × 360
+        {"exactly the area", 620, 400, 620, 400, {}},
+        {"no room", 100, 100, 0, 400, {}},
+        {"no picture", 0, 0, 620, 400, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FitZoom(c.width, c.height, c.areaWidth, c.areaHeight), c.expected) << c.name;
+    }
+}
+
 struct LayoutCase {
     const char* name;
     int32_t availableWidth, availableHeight, scaledWidth, scaledHeight;

@@ -172,6 +172,34 @@ class MainWindowTest : public QObject {
         }
     }
 
+    void zoomToFitShowsTheWholePictureAndActualSizeGoesBack_data() {
+        QTest::addColumn<QSize>("picture");
+        QTest::newRow("wider") << QSize(2560, 300);
+        QTest::newRow("taller") << QSize(200, 1600);
+        QTest::newRow("smaller") << QSize(90, 70);
+    }
+
+    void zoomToFitShowsTheWholePictureAndActualSizeGoesBack() {
+        QFETCH(QSize, picture);
+        f->Start();
+        f->Open(WritePicture(f->dir, "fit.bmp", GradientPicture(picture.width(), picture.height())));
+        f->frame->ViewZoomToFit->trigger();
+        // The whole picture is on screen, without scroll bars, and one step in would not be.
+        QVERIFY(!f->frame->HorzScrollBar->isVisible() && !f->frame->VertScrollBar->isVisible());
+        const QSize shown = f->frame->ZoomedImage->size();
+        const Zoom fit{f->State().zoomMagnifies(), f->State().zoomFactor()};
+        QCOMPARE(shown, QSize(fit.ImageToScreenLength(picture.width()), fit.ImageToScreenLength(picture.height())));
+        const Zoom in = fit.In();
+        QVERIFY(in.ImageToScreenLength(picture.width()) > shown.width() + 4 + 4 ||
+                in.ImageToScreenLength(picture.height()) > f->frame->ZoomedImage->parentWidget()->height());
+        QCOMPARE(f->State().viewOriginX(), 0);
+        QCOMPARE(f->State().viewOriginY(), 0);
+        QCOMPARE(f->frame->ZoomPanel->text(), QStringLiteral("Zoom: %1%").arg(fit.Percent()));
+
+        f->frame->ViewActualSize->trigger();
+        QCOMPARE(f->frame->ZoomPanel->text(), QStringLiteral("Zoom: 100%"));
+    }
+
     void zoomStepsShowTheirPercentages() {
         Start();
         const auto percent = [this] { return f->frame->ZoomPanel->text(); };
