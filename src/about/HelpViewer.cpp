@@ -29,6 +29,7 @@ const Topic kTopics[] = {
     {"AutoCleanUp", "autocleanup.html"},
     {"Projects: saving and opening your work", "projects.html"},
     {"Printing and exporting", "printing.html"},
+    {"Preferences", "preferences.html"},
     {"Commands at a glance", "commands.html"},
     {"Keys and mouse", "keys.html"},
 };
@@ -46,7 +47,10 @@ const Topic kIndex[] = {
     {"Exit", "projects.html#exit"},
     {"Export OutLine (PNG, SVG, PDF)", "printing.html#vector"},
     {"Increase AutoOutLine", "sensitivity.html"},
+    {"Fit new pictures to the window", "preferences.html#fit"},
     {"JPEG", "opening.html"},
+    {"Join the brush positions of a drag", "preferences.html#join"},
+    {"Keep hand strokes over lines", "preferences.html#keep"},
     {"Keys", "keys.html"},
     {"New OutLine", "projects.html#new"},
     {"Open Image", "opening.html"},
@@ -54,6 +58,7 @@ const Topic kIndex[] = {
     {"Open Recent", "opening.html"},
     {"OutLine", "welcome.html"},
     {"PNG, TIFF, WebP, GIF, PNM", "opening.html"},
+    {"Preferences", "preferences.html"},
     {"Print OutLine", "printing.html"},
     {"Project file (.dvl)", "projects.html"},
     {"Recent files", "opening.html"},
@@ -72,6 +77,7 @@ const Topic kIndex[] = {
     {"View OutLine Alone", "views.html"},
     {"Windows bitmap", "opening.html"},
     {"Zoom in, Zoom out", "zoom.html"},
+    {"Zoom to Fit, Actual Size", "zoom.html"},
 };
 
 constexpr int kPageRole = Qt::UserRole;

@@ -57,6 +57,7 @@ void TApplicationFrame::ZoomedImageMouseDown(QObject*, Qt::MouseButton Button, Q
     if (Shift & Qt::LeftButton) {
         if (Button == Qt::LeftButton) {
             history_->BeginStroke(); // press to release: one step
+            lastBrushAt_.reset();
         }
         ApplyBrushAt(view_.ScreenToImageX(X), view_.ScreenToImageY(Y));
     }
@@ -64,23 +65,39 @@ void TApplicationFrame::ZoomedImageMouseDown(QObject*, Qt::MouseButton Button, Q
 
 void TApplicationFrame::ZoomedImageMouseMove(QObject*, Qt::MouseButtons Shift, int X, int Y) {
     if (Shift & Qt::LeftButton) {
-        ApplyBrushAt(view_.ScreenToImageX(X), view_.ScreenToImageY(Y));
+        DragBrushTo(view_.ScreenToImageX(X), view_.ScreenToImageY(Y));
     }
+}
+
+void TApplicationFrame::DragBrushTo(int x, int y) {
+    if (!preferences_.joinBrushPositions || !lastBrushAt_ || !document_.HasPicture()) {
+        ApplyBrushAt(x, y);
+        return;
+    }
+    const QPoint from = *lastBrushAt_;
+    WalkSegment(from.x(), from.y(), x, y, [&](int32_t px, int32_t py) {
+        if (px != from.x() || py != from.y()) { // the last position is painted already
+            ApplyBrushAt(px, py);
+        }
+    });
 }
 
 void TApplicationFrame::ZoomedImageMouseUp(QObject*, Qt::MouseButton Button, Qt::MouseButtons, int,
                                            int) {
     if (Button == Qt::LeftButton) {
         history_->EndStroke();
+        lastBrushAt_.reset();
     }
     ShowFileName(); // the edited mark appears once the stroke is finished
 }
 
 void TApplicationFrame::ApplyBrushAt(int x, int y) {
-    if (!history_->Brush(x, y, brushRadius, eraseMode ? esErased : esDrawn)) {
+    const OverLines overLines = preferences_.keepStrokesOverLines ? OverLines::Keep : OverLines::Follow;
+    if (!history_->Brush(x, y, brushRadius, eraseMode ? esErased : esDrawn, overLines)) {
         NoticeNoPicture();
         return;
     }
+    lastBrushAt_ = QPoint(x, y);
     RedrawBrushArea(x, y, brushRadius);
 }
 
@@ -113,6 +130,13 @@ void TApplicationFrame::EditRemoveSpecksExecute(QObject*) {
             seams_->AskSmallestPiece(this, before, [this](int pixels) { SetSmallestPiece(pixels); });
         SetSmallestPiece(chosen ? *chosen : before);
     });
+}
+
+void TApplicationFrame::EditPreferencesExecute(QObject*) {
+    if (const std::optional<Preferences> chosen = seams_->AskPreferences(this, preferences_)) {
+        preferences_ = *chosen;
+        preferences_.Save();
+    }
 }
 
 void TApplicationFrame::EditUndoExecute(QObject*) { StepThroughHistory(true); }

@@ -64,6 +64,7 @@ const ActionEntry kActions[] = {
     {&TApplicationFrame::EditAutoCleanUp, "EditAutoCleanUp", "Edit", "AutoCleanUp", "", 22},
     {&TApplicationFrame::EditRemoveSpecks, "EditRemoveSpecks", "Edit", "Remove Specks...", "", -1},
     {&TApplicationFrame::FileExportOutLine, "FileExportOutLine", "File", "&Export OutLine...", "Export OutLine as PNG, SVG or PDF", -1},
+    {&TApplicationFrame::EditPreferences, "EditPreferences", "Edit", "Preferences...", "", -1},
     {&TApplicationFrame::ViewZoomToFit, "ViewZoomToFit", "View", "Zoom to &Fit", "Show the whole picture", -1},
     {&TApplicationFrame::ViewActualSize, "ViewActualSize", "View", "&Actual Size", "Show the picture at 100 %", -1},
 };
@@ -245,6 +246,8 @@ void TApplicationFrame::createMenus() {
     separator(edit, "N6");
     MenuItemFor(edit, EditAutoCleanUp, "AutoCleanUp1");
     MenuItemFor(edit, EditRemoveSpecks, "RemoveSpecks1");
+    separator(edit, "N12");
+    MenuItemFor(edit, EditPreferences, "Preferences1");
 
     QMenu* view = menuBar()->addMenu(tr("&View"));
     view->setObjectName(QStringLiteral("ViewMenu"));
@@ -454,6 +457,7 @@ void TApplicationFrame::connectHandlers() {
     bind(EditAutoCleanUp, &TApplicationFrame::EditAutoCleanUpExecute);
     bind(EditRemoveSpecks, &TApplicationFrame::EditRemoveSpecksExecute);
     bind(FileExportOutLine, &TApplicationFrame::FileExportOutLineExecute);
+    bind(EditPreferences, &TApplicationFrame::EditPreferencesExecute);
     bind(ViewZoomToFit, &TApplicationFrame::ViewZoomToFitExecute);
     bind(ViewActualSize, &TApplicationFrame::ViewActualSizeExecute);
     bind(EditUndo, &TApplicationFrame::EditUndoExecute);

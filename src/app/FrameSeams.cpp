@@ -115,4 +115,8 @@ std::optional<ExportChoice> DesktopSeams::AskExportChoice(QWidget* parent, const
     return RunExportDialog(parent, current, paper);
 }
 
+std::optional<Preferences> DesktopSeams::AskPreferences(QWidget* parent, const Preferences& current) {
+    return RunPreferencesDialog(parent, current);
+}
+
 } // namespace dravolin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Preferences.h"
 #include "io/OutLineExport.h"
 
 #include <QString>
@@ -47,6 +48,9 @@ class FrameSeams {
     // names the sheet a PDF is laid out on. Gives the choice made with OK, or none for Cancel.
     virtual std::optional<ExportChoice> AskExportChoice(QWidget* parent, const ExportChoice& current,
                                                         const QString& paper) = 0;
+
+    // The Preferences dialog, starting at `current`: the choices made with OK, or none for Cancel.
+    virtual std::optional<Preferences> AskPreferences(QWidget* parent, const Preferences& current) = 0;
 };
 
 // The seams of the real desktop: QMessageBox and the dialogs' own event loops.
@@ -64,6 +68,7 @@ class DesktopSeams : public FrameSeams {
                                         const std::function<void(int)>& preview) override;
     std::optional<ExportChoice> AskExportChoice(QWidget* parent, const ExportChoice& current,
                                                 const QString& paper) override;
+    std::optional<Preferences> AskPreferences(QWidget* parent, const Preferences& current) override;
 
   private:
     std::unique_ptr<QPrinter> printer_;

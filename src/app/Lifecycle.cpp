@@ -141,6 +141,9 @@ void TApplicationFrame::ShowNewDocument(Document document) {
         throw;
     }
     history_->Reset();
+    if (preferences_.fitNewPictures) {
+        ViewZoomToFitExecute(nullptr);
+    }
 }
 
 void TApplicationFrame::RedrawViewAfterFailure() {
@@ -240,6 +243,7 @@ void TApplicationFrame::closeEvent(QCloseEvent* event) {
 }
 
 void TApplicationFrame::RestoreSettings() {
+    preferences_ = Preferences::Load();
     const QSettings settings(kSettingsOrganization, kSettingsApplication);
     // Damaged or missing: the first start's 640 × 480, centred, stays.
     restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray());

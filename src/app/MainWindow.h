@@ -12,11 +12,13 @@
 #include "view/ViewState.h"
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QString>
 
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -107,6 +109,7 @@ class TApplicationFrame : public QMainWindow {
     void EditClearManualEditsExecute(QObject* Sender);
     void EditAutoCleanUpExecute(QObject* Sender);
     void EditRemoveSpecksExecute(QObject* Sender);
+    void EditPreferencesExecute(QObject* Sender);
     void EditUndoExecute(QObject* Sender);
     void EditRedoExecute(QObject* Sender);
     // Mouse events of the picture: the button that changed, the buttons held, the position in
@@ -228,6 +231,9 @@ class TApplicationFrame : public QMainWindow {
     // --- editing (EditCommands.cpp) ---
     void SelectBrush(int radius, QAction* action);
     void ApplyBrushAt(int x, int y);
+    // A drag's move: the brush at (x, y), and along the way from the last position when the
+    // preferences join them.
+    void DragBrushTo(int x, int y);
     // Runs a change of the document as one undo step (see History::Record); when it fails, the
     // document is back as it was and so are the box and the view.
     void RecordStep(const QString& name, const std::function<void()>& change);
@@ -260,6 +266,7 @@ class TApplicationFrame : public QMainWindow {
     QAction* EditAutoCleanUp = nullptr;
     QAction* EditRemoveSpecks = nullptr; // Edit > Remove Specks…, after AutoCleanUp
     QAction* FileExportOutLine = nullptr; // File > Export OutLine…, after Save OutLine as BMP
+    QAction* EditPreferences = nullptr;   // Edit > Preferences…, last
     QAction* ViewZoomToFit = nullptr;     // View > Zoom to Fit, after the three views
     QAction* ViewActualSize = nullptr;    // View > Actual Size
     QAction* ViewSelectImageAlone = nullptr;
@@ -321,6 +328,8 @@ class TApplicationFrame : public QMainWindow {
     int mediumBrushRadius = 2;
     int coarseBrushRadius = 4;
     ExportChoice exportChoice_; // the last choice in the Export OutLine dialog
+    Preferences preferences_;
+    std::optional<QPoint> lastBrushAt_; // the image point the brush last painted in a drag
 
     RecentFiles recentFiles_;
     int handlersRunning_ = 0;          // handlers on the stack

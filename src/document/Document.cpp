@@ -168,10 +168,10 @@ ImageRect Document::BrushSquareAt(int32_t x, int32_t y, int32_t radius) const {
     return BrushSquare(x, y, radius, width_, height_);
 }
 
-void Document::PaintBrush(ImageRect square, EditState state) {
+void Document::PaintBrush(ImageRect square, EditState state, OverLines overLines) {
     Bitmap& outLine = EnsureOutLineImage();
     if (!square.IsEmpty()) {
-        PaintBrushRect(richPixels_, outLine, square, state);
+        PaintBrushRect(richPixels_, outLine, square, state, overLines);
     }
     outLineEdited_ = true;
 }

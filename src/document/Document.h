@@ -111,7 +111,7 @@ class Document {
     // The brush's square around image point (x, y) (see BrushSquare), clipped to the picture.
     ImageRect BrushSquareAt(int32_t x, int32_t y, int32_t radius) const;
     // Paints the square towards `state` and marks the OutLine edited.
-    void PaintBrush(ImageRect square, EditState state);
+    void PaintBrush(ImageRect square, EditState state, OverLines overLines = OverLines::Follow);
 
     // --- groups, for the history ---
     GroupState CurrentGroups() const;

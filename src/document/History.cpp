@@ -106,7 +106,7 @@ void History::BeginStroke() {
     }
 }
 
-bool History::Brush(int32_t x, int32_t y, int32_t radius, EditState state) {
+bool History::Brush(int32_t x, int32_t y, int32_t radius, EditState state, OverLines overLines) {
     if (!document_.HasPicture()) {
         return false;
     }
@@ -116,7 +116,7 @@ bool History::Brush(int32_t x, int32_t y, int32_t radius, EditState state) {
         stroke_.Touch(document_.richPixels(), outLine, square.left, square.top, square.right,
                       square.bottom);
     }
-    document_.PaintBrush(square, state);
+    document_.PaintBrush(square, state, overLines);
     return true;
 }
 

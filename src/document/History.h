@@ -34,7 +34,8 @@ class History : public QObject {
     void BeginStroke();
     bool StrokeRunning() const { return stroke_.Recording(); }
     // Paints the brush's square around image point (x, y); false without a picture.
-    bool Brush(int32_t x, int32_t y, int32_t radius, EditState state);
+    bool Brush(int32_t x, int32_t y, int32_t radius, EditState state,
+               OverLines overLines = OverLines::Follow);
     void EndStroke();
 
     // The document's sides of the previous or next step; when its groups cannot be grown for

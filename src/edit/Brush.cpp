@@ -10,8 +10,10 @@ ImageRect BrushSquare(int32_t x, int32_t y, int32_t radius, int32_t width, int32
             std::min(y + radius, height - 1)};
 }
 
-void PaintBrushRect(std::span<RichPixel> pixels, Bitmap& outLine, ImageRect rect, EditState state) {
+void PaintBrushRect(std::span<RichPixel> pixels, Bitmap& outLine, ImageRect rect, EditState state,
+                    OverLines overLines) {
     const bool drawing = state == esDrawn;
+    const bool keepLines = drawing && overLines == OverLines::Keep;
     const uint8_t colour = drawing ? 0 : 255;
     for (int32_t y = rect.top; y <= rect.bottom; ++y) {
         uint8_t* line = outLine.ScanLine(y);
@@ -19,7 +21,8 @@ void PaintBrushRect(std::span<RichPixel> pixels, Bitmap& outLine, ImageRect rect
         for (int32_t x = rect.left; x <= rect.right; ++x) {
             RichPixel& pixel = row[x];
             const bool black = line[3 * x] == 0;
-            if (pixel.editState == state || (pixel.editState == esAuto && black == drawing)) {
+            if (pixel.editState == state ||
+                (pixel.editState == esAuto && black == drawing && !keepLines)) {
                 continue;
             }
             std::memset(line + 3 * x, colour, 3);

@@ -2,10 +2,12 @@
 
 #include "FrameTestSupport.h"
 #include "app/PictureView.h"
+#include "edit/Brush.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTest>
 
 namespace dravolin {
@@ -63,6 +65,59 @@ class EditingTest : public QObject {
         Drag(Qt::RightButton, {{30, 30}, {31, 30}});
         QVERIFY(!Black(30, 30) && !Black(31, 30));
         QCOMPARE(StateAt(30, 30), esAuto);
+    }
+
+    // Each preference, off (as without preferences) and on, through the Preferences dialog.
+    void preferencesChangeTheBrushAndTheOpening_data() {
+        QTest::addColumn<QString>("preference");
+        QTest::addColumn<bool>("on");
+        for (const char* preference : {"join", "keep", "fit"}) {
+            QTest::addRow("%s off", preference) << QString::fromLatin1(preference) << false;
+            QTest::addRow("%s on", preference) << QString::fromLatin1(preference) << true;
+        }
+    }
+
+    void preferencesChangeTheBrushAndTheOpening() {
+        QFETCH(QString, preference);
+        QFETCH(bool, on);
+        Preferences chosen;
+        chosen.joinBrushPositions = on && preference == QLatin1String("join");
+        chosen.keepStrokesOverLines = on && preference == QLatin1String("keep");
+        chosen.fitNewPictures = on && preference == QLatin1String("fit");
+        f->seams->preferencesAnswer = chosen;
+        f->frame->EditPreferences->trigger();
+        QCOMPARE(Preferences::Load(), chosen); // kept for the next run
+
+        if (preference == QLatin1String("join")) {
+            Open(Bitmap(60, 40));
+            Drag(Qt::LeftButton, {{5, 5}, {45, 25}}); // a fast move: two positions 40 apart
+            int drawn = 0;
+            WalkSegment(5, 5, 45, 25, [&](int32_t x, int32_t y) { drawn += Black(x, y) ? 1 : 0; });
+            QCOMPARE(drawn, on ? 41 : 2);
+        } else if (preference == QLatin1String("keep")) {
+            Open(Square(40));
+            QVERIFY(Black(20, 10)); // the square's top border, automatic
+            Drag(Qt::LeftButton, {{18, 10}, {19, 10}, {20, 10}, {21, 10}, {22, 10}}); // along it
+            f->frame->SensitivityEdit->setText(QStringLiteral("1")); // the border goes
+            QCOMPARE(Black(20, 10), on);
+            QCOMPARE(StateAt(20, 10), on ? esDrawn : esAuto);
+        } else {
+            Open(GradientPicture(1900, 700));
+            QCOMPARE(f->frame->ZoomPanel->text(), on ? QStringLiteral("Zoom: 25%") : QStringLiteral("Zoom: 100%"));
+            QCOMPARE(f->frame->HorzScrollBar->isVisible(), !on);
+        }
+    }
+
+    void preferencesCancelledChangeNothing() {
+        FrameFixture other; // its own settings folder
+        Preferences before;
+        before.fitNewPictures = true;
+        before.Save();
+        other.Start();
+        other.seams->preferencesAnswer = std::nullopt;
+        other.frame->EditPreferences->trigger();
+        QCOMPARE(other.seams->preferencesAsked.back(), before); // the dialog starts from what was kept
+        QCOMPARE(Preferences::Load(), before);
     }
 
     void aDragLeavingThePictureKeepsPainting() {

@@ -86,6 +86,14 @@ class ScriptedSeams : public FrameSeams {
         exportPaper = paper;
         return exportAnswer;
     }
+    // Answers the Preferences dialog with `preferencesAnswer`.
+    std::optional<Preferences> AskPreferences(QWidget*, const Preferences& current) override {
+        preferencesAsked.push_back(current);
+        return preferencesAnswer;
+    }
+    std::optional<Preferences> preferencesAnswer;
+    std::vector<Preferences> preferencesAsked;
+
     std::optional<ExportChoice> exportAnswer;
     std::vector<ExportChoice> exportAsked;
     QString exportPaper;
