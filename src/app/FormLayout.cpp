@@ -64,6 +64,7 @@ const ActionEntry kActions[] = {
     {&TApplicationFrame::EditAutoCleanUp, "EditAutoCleanUp", "Edit", "AutoCleanUp", "", 22},
     {&TApplicationFrame::EditRemoveSpecks, "EditRemoveSpecks", "Edit", "Remove Specks...", "", -1},
     {&TApplicationFrame::FileExportOutLine, "FileExportOutLine", "File", "&Export OutLine...", "Export OutLine as PNG, SVG or PDF", -1},
+    {&TApplicationFrame::FilePrintPreview, "FilePrintPreview", "File", "Print Pre&view...", "Preview the printed pages, a poster over several sheets", -1},
     {&TApplicationFrame::EditPreferences, "EditPreferences", "Edit", "Preferences...", "", -1},
     {&TApplicationFrame::ViewZoomToFit, "ViewZoomToFit", "View", "Zoom to &Fit", "Show the whole picture", -1},
     {&TApplicationFrame::ViewActualSize, "ViewActualSize", "View", "&Actual Size", "Show the picture at 100 %", -1},
@@ -219,6 +220,7 @@ void TApplicationFrame::createMenus() {
     MenuItemFor(file, FileSaveOutLine, "SaveOutLine1");
     MenuItemFor(file, FileSaveOutLineAs, "SaveOutLineAs1");
     MenuItemFor(file, FilePrintOutLine, "PrintOutLine1");
+    MenuItemFor(file, FilePrintPreview, "PrintPreview1");
     MenuItemFor(file, FileSaveBMP, "SaveOutLineasBMP1");
     MenuItemFor(file, FileExportOutLine, "ExportOutLine1");
     separator(file, "N7");
@@ -457,6 +459,7 @@ void TApplicationFrame::connectHandlers() {
     bind(EditAutoCleanUp, &TApplicationFrame::EditAutoCleanUpExecute);
     bind(EditRemoveSpecks, &TApplicationFrame::EditRemoveSpecksExecute);
     bind(FileExportOutLine, &TApplicationFrame::FileExportOutLineExecute);
+    bind(FilePrintPreview, &TApplicationFrame::FilePrintPreviewExecute);
     bind(EditPreferences, &TApplicationFrame::EditPreferencesExecute);
     bind(ViewZoomToFit, &TApplicationFrame::ViewZoomToFitExecute);
     bind(ViewActualSize, &TApplicationFrame::ViewActualSizeExecute);

@@ -119,4 +119,9 @@ std::optional<Preferences> DesktopSeams::AskPreferences(QWidget* parent, const P
     return RunPreferencesDialog(parent, current);
 }
 
+void DesktopSeams::ShowPrintPreview(QWidget* parent, QPrinter& printer, PrintOptions& options,
+                                    const PaintPages& paint) {
+    RunPrintPreview(parent, printer, options, paint);
+}
+
 } // namespace dravolin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Preferences.h"
+#include "app/PrintPreview.h"
 #include "io/OutLineExport.h"
 
 #include <QString>
@@ -51,6 +52,10 @@ class FrameSeams {
 
     // The Preferences dialog, starting at `current`: the choices made with OK, or none for Cancel.
     virtual std::optional<Preferences> AskPreferences(QWidget* parent, const Preferences& current) = 0;
+
+    // The print preview (see RunPrintPreview): `paint` draws the pages for it and for printing.
+    virtual void ShowPrintPreview(QWidget* parent, QPrinter& printer, PrintOptions& options,
+                                  const PaintPages& paint) = 0;
 };
 
 // The seams of the real desktop: QMessageBox and the dialogs' own event loops.
@@ -69,6 +74,8 @@ class DesktopSeams : public FrameSeams {
     std::optional<ExportChoice> AskExportChoice(QWidget* parent, const ExportChoice& current,
                                                 const QString& paper) override;
     std::optional<Preferences> AskPreferences(QWidget* parent, const Preferences& current) override;
+    void ShowPrintPreview(QWidget* parent, QPrinter& printer, PrintOptions& options,
+                          const PaintPages& paint) override;
 
   private:
     std::unique_ptr<QPrinter> printer_;

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPrinter>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QToolButton>

@@ -101,6 +101,7 @@ class TApplicationFrame : public QMainWindow {
     void FileSaveOutLineExecute(QObject* Sender);
     void FileSaveOutLineAsExecute(QObject* Sender);
     void FilePrintOutLineExecute(QObject* Sender);
+    void FilePrintPreviewExecute(QObject* Sender);
     void FileSaveBMPExecute(QObject* Sender);
     void FileExportOutLineExecute(QObject* Sender);
     void HelpContentsExecute(QObject* Sender);
@@ -208,6 +209,10 @@ class TApplicationFrame : public QMainWindow {
     QString OutLineFileName() const { return QString::fromStdString(document_.outLineFileName()); }
     void SetOutLineFileName(const QString& path) { document_.SetOutLineFileName(path.toStdString()); }
     void PrintOutLineImage(QPainter& painter, QPrinter& printer);
+    // The print preview's pages: the OutLine on one page, or over a poster's sheets with
+    // registration crosses and each sheet's "row, column", lines thickened as chosen.
+    void PrintPages(QPrinter& printer, const PrintOptions& options);
+    QPrinter& PreviewPrinter(); // the current printer, or a PDF printer when there is none
     void WriteOutLineBMP();
     void ExportOutLineTo(const QString& path, const ExportChoice& choice, const Paper& paper);
     // Writes an OutLine file atomically on a worker (RunInBackground); a failure becomes the
@@ -252,6 +257,7 @@ class TApplicationFrame : public QMainWindow {
     QAction* FileSaveOutLine = nullptr;
     QAction* FileSaveOutLineAs = nullptr;
     QAction* FilePrintOutLine = nullptr;
+    QAction* FilePrintPreview = nullptr; // File > Print Preview…, after Print OutLine
     QAction* FileSaveBMP = nullptr;
     QAction* Action1 = nullptr;
     QAction* FileExit = nullptr;
@@ -329,6 +335,8 @@ class TApplicationFrame : public QMainWindow {
     int coarseBrushRadius = 4;
     ExportChoice exportChoice_; // the last choice in the Export OutLine dialog
     Preferences preferences_;
+    PrintOptions printOptions_;           // the last choices in the print preview
+    std::unique_ptr<QPrinter> pdfPrinter_; // the preview's printer when none is installed
     std::optional<QPoint> lastBrushAt_; // the image point the brush last painted in a drag
 
     RecentFiles recentFiles_;

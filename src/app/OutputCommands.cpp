@@ -2,8 +2,11 @@
 // PNG, SVG or PDF.
 
 #include "app/MainWindow.h"
+#include "app/DravolinApplication.h"
 #include "io/AtomicFile.h"
 #include "io/BmpWriter.h"
+#include "io/LineWeight.h"
+#include "io/PosterGeometry.h"
 #include "io/PrintGeometry.h"
 
 #include <QFileDialog>
@@ -13,6 +16,7 @@
 #include <QPageLayout>
 #include <QImage>
 #include <QPainter>
+#include <QPen>
 #include <QPrinter>
 
 #include <cerrno>
@@ -57,6 +61,107 @@ void TApplicationFrame::PrintOutLineImage(QPainter& painter, QPrinter& printer) 
                        static_cast<qsizetype>(source.Stride()), QImage::Format_BGR888);
     // The painter's origin is the printable area's top-left corner.
     painter.drawImage(QRect(placement.left, placement.top, placement.width, placement.height), image);
+}
+
+void TApplicationFrame::FilePrintPreviewExecute(QObject*) {
+    if (!document_.outLineImage()) {
+        return;
+    }
+    QPrinter& printer = PreviewPrinter();
+    printer.setDocName(tr("Dravolin! OutLine"));
+    seams_->ShowPrintPreview(this, printer, printOptions_,
+                             [this](QPrinter& target, const PrintOptions& options) {
+                                 // Asked for by the preview's own widgets: a failure is shown here.
+                                 try {
+                                     PrintPages(target, options);
+                                 } catch (const std::exception& error) {
+                                     DravolinApplication::ShowException(error);
+                                 }
+                             });
+}
+
+QPrinter& TApplicationFrame::PreviewPrinter() {
+    try {
+        return seams_->Printer();
+    } catch (const std::runtime_error&) {
+        // No printer: the preview still shows the pages, and its print dialog can save a PDF.
+        if (!pdfPrinter_) {
+            pdfPrinter_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            pdfPrinter_->setOutputFormat(QPrinter::PdfFormat);
+            pdfPrinter_->setPageLayout(ExportPageLayout());
+        }
+        return *pdfPrinter_;
+    }
+}
+
+namespace {
+
+// A registration cross centred on (x, y), and a sheet's "row, column" beside the first one.
+void DrawRegistrationCross(QPainter& painter, int x, int y, int arm) {
+    painter.drawLine(x - arm, y, x + arm, y);
+    painter.drawLine(x, y - arm, x, y + arm);
+}
+
+} // namespace
+
+void TApplicationFrame::PrintPages(QPrinter& printer, const PrintOptions& options) {
+    if (!document_.outLineImage()) {
+        return;
+    }
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        throw std::runtime_error(tr("The printer cannot start printing").toStdString());
+    }
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    if (page.width() < 1 || page.height() < 1) {
+        ShowFailure(tr("Bad printer info"));
+        return;
+    }
+    const double pixelsPerMm = printer.resolution() / 25.4;
+    const bool poster = options.rows * options.columns > 1;
+    const int overlap = poster ? static_cast<int>(kPosterOverlapMm * pixelsPerMm) : 0;
+    const Bitmap& outLine = *document_.outLineImage();
+    const PosterLayout layout = LayOutPoster(page.width(), page.height(), options.rows, options.columns,
+                                             overlap, outLine.Width(), outLine.Height());
+    const PrintPlacement& placement = layout.placement;
+    // Thickened before turning and scaling, by what one OutLine pixel measures on paper.
+    const int across = placement.turned ? outLine.Height() : outLine.Width();
+    const double pixelMm = placement.width / pixelsPerMm / across;
+    const int radius = ThickeningRadius(options.lineWeightMm, pixelMm);
+    BitmapSlot thick, turned;
+    if (radius > 0) {
+        thick = ThickenLines(outLine, radius);
+    }
+    const Bitmap& weighted = thick ? *thick : outLine;
+    if (placement.turned) {
+        turned = TurnCounterClockwise(weighted);
+    }
+    const Bitmap& source = turned ? *turned : weighted;
+    const QImage image(source.ScanLine(0), source.Width(), source.Height(),
+                       static_cast<qsizetype>(source.Stride()), QImage::Format_BGR888);
+    const int arm = static_cast<int>(4 * pixelsPerMm);
+    painter.setPen(QPen(Qt::black, 0.25 * pixelsPerMm));
+    for (const PosterSheet& sheet : layout.sheets) {
+        if (&sheet != &layout.sheets.front()) {
+            printer.newPage();
+        }
+        painter.save();
+        painter.setClipRect(0, 0, page.width(), page.height());
+        painter.translate(-sheet.left, -sheet.top); // the painter's origin: the printable area's corner
+        painter.drawImage(QRect(placement.left, placement.top, placement.width, placement.height), image);
+        painter.restore();
+        if (poster) {
+            const int inset = layout.markInset;
+            for (const int x : {inset, page.width() - inset}) {
+                for (const int y : {inset, page.height() - inset}) {
+                    DrawRegistrationCross(painter, x, y, arm);
+                }
+            }
+            painter.drawText(QPoint(inset + arm * 3 / 2, inset + arm),
+                             tr("%1, %2").arg(sheet.row + 1).arg(sheet.column + 1));
+        }
+    }
+    painter.end();
 }
 
 void TApplicationFrame::FileSaveBMPExecute(QObject*) {

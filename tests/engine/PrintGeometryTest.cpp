@@ -1,3 +1,6 @@
+#include "TestImages.h"
+#include "io/LineWeight.h"
+#include "io/PosterGeometry.h"
 #include "io/PrintGeometry.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +62,47 @@ TEST(PrintGeometry, TurnsAQuarterCounterClockwise) {
     EXPECT_EQ(turned.ScanLine(0)[0], 2);
     EXPECT_EQ(turned.ScanLine(2)[3], 10); // the left column becomes the bottom row
     EXPECT_EQ(turned.ScanLine(0)[3], 12);
+}
+
+TEST(PosterGeometry, SheetsStepByThePageLessTheOverlap) {
+    const PosterLayout one = LayOutPoster(500, 700, 1, 1, 40, 1000, 1400);
+    EXPECT_EQ(one.width, 500);
+    EXPECT_EQ(one.height, 700);
+    EXPECT_EQ(one.sheets, (std::vector<PosterSheet>{{0, 0, 0, 0}}));
+    EXPECT_EQ(one.placement, PlaceOnPage(500, 700, 1000, 1400));
+
+    const PosterLayout poster = LayOutPoster(500, 700, 2, 3, 40, 1380, 1360);
+    EXPECT_EQ(poster.width, 3 * 500 - 2 * 40);
+    EXPECT_EQ(poster.height, 2 * 700 - 40);
+    EXPECT_EQ(poster.placement, PlaceOnPage(1420, 1360, 1380, 1360)); // lying: not turned
+    ASSERT_EQ(poster.sheets.size(), 6u);
+    EXPECT_EQ(poster.sheets[1], (PosterSheet{0, 1, 460, 0}));
+    EXPECT_EQ(poster.sheets[5], (PosterSheet{1, 2, 920, 660}));
+    // Neighbours share their overlap: the right cross of one is the left cross of the next.
+    EXPECT_EQ(poster.markInset, 20);
+    EXPECT_EQ(poster.sheets[0].left + 500 - poster.markInset, poster.sheets[1].left + poster.markInset);
+    EXPECT_EQ(poster.sheets[0].top + 700 - poster.markInset, poster.sheets[3].top + poster.markInset);
+}
+
+TEST(LineWeight, ThickensEachBlackPixelToASquare) {
+    const struct {
+        double weightMm, pixelMm;
+        int32_t radius;
+    } radii[] = {{0, 0.1, 0}, {0.5, 0.1, 2}, {0.25, 0.1, 1}, {1, 0.5, 1}, {0.25, 0.5, 0}, {2, 0.03, 33}};
+    for (const auto& r : radii) {
+        EXPECT_EQ(ThickeningRadius(r.weightMm, r.pixelMm), r.radius) << r.weightMm << " mm, " << r.pixelMm;
+    }
+
+    Bitmap dot(9, 7);
+    std::memset(dot.ScanLine(3) + 3 * 4, 0, 3);
+    std::memset(dot.ScanLine(0) + 3 * 0, 0, 3); // at the corner: clipped to the picture
+    EXPECT_EQ(testing::BlackCount(ThickenLines(dot, 0)), 2);
+    const Bitmap thick = ThickenLines(dot, 2);
+    EXPECT_EQ(testing::BlackCount(thick), 25 + 9 - 2); // the two squares share (2, 1) and (2, 2)
+    EXPECT_EQ(thick.ScanLine(1)[3 * 6], 0);
+    EXPECT_EQ(thick.ScanLine(5)[3 * 2], 0);
+    EXPECT_EQ(thick.ScanLine(6)[3 * 4], 255);
+    EXPECT_EQ(thick.ScanLine(3)[3 * 7], 255);
 }
 
 } // namespace

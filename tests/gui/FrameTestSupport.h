@@ -91,6 +91,21 @@ class ScriptedSeams : public FrameSeams {
         preferencesAsked.push_back(current);
         return preferencesAnswer;
     }
+    // The print preview: its choices become `previewOptions`, and its pages are painted on the
+    // printer it was given, into `previewOutput` when that is set.
+    void ShowPrintPreview(QWidget*, QPrinter& printer, PrintOptions& options, const PaintPages& paint) override {
+        previewsShown.push_back(options);
+        options = previewOptions;
+        if (!previewOutput.isEmpty()) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(previewOutput);
+        }
+        paint(printer, options);
+    }
+    PrintOptions previewOptions;
+    QString previewOutput;
+    std::vector<PrintOptions> previewsShown;
+
     std::optional<Preferences> preferencesAnswer;
     std::vector<Preferences> preferencesAsked;
 

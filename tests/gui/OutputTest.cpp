@@ -85,6 +85,134 @@ class OutputTest : public QObject {
                                 .arg(expected.x()).arg(expected.y()).arg(expected.width()).arg(expected.height())));
     }
 
+    // The preview's pages rendered at 72 dpi, one grey image each.
+    std::vector<QImage> PreviewPages(const QString& pdf) {
+        const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+        QProcess::execute(pdftoppm, {"-r", "72", "-gray", pdf, f->dir.filePath("sheet")});
+        std::vector<QImage> pages;
+        for (int i = 1;; ++i) {
+            QImage page(f->dir.filePath(QStringLiteral("sheet-%1.pgm").arg(i)));
+            if (page.isNull()) {
+                page = QImage(f->dir.filePath(QStringLiteral("sheet-0%1.pgm").arg(i)));
+            }
+            if (page.isNull()) {
+                return pages;
+            }
+            pages.push_back(page);
+        }
+    }
+
+    static int DarkPixels(const QImage& page, QRect area) {
+        int dark = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                dark += qGray(page.pixel(x, y)) < 128 ? 1 : 0;
+            }
+        }
+        return dark;
+    }
+
+    static bool DarkNear(const QImage& page, int x, int y) {
+        return DarkPixels(page, QRect(x - 1, y - 1, 3, 3)) > 0;
+    }
+
+    // A cross of coarse-brush lines over a 60 × 40 picture, the upright one a third of the way
+    // across: where the first two sheets of a poster three sheets wide overlap.
+    void DrawPlus() {
+        f->frame->EditSelectCoarseBrush->trigger();
+        std::vector<QPoint> across, down;
+        for (int x = 2; x < 58; x += 3) {
+            across.emplace_back(x, 12);
+        }
+        for (int y = 2; y < 38; y += 3) {
+            down.emplace_back(20, y);
+        }
+        f->Drag(across);
+        f->Drag(down);
+    }
+
+    void printPreviewPrintsPostersOverlappingWithMarks_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<bool>("printer");
+        QTest::newRow("1 × 1") << 1 << 1 << true;
+        QTest::newRow("2 × 3") << 2 << 3 << true;
+        QTest::newRow("2 × 3 without a printer") << 2 << 3 << false;
+    }
+
+    void printPreviewPrintsPostersOverlappingWithMarks() {
+        QFETCH(int, rows);
+        QFETCH(int, columns);
+        QFETCH(bool, printer);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) {
+            QSKIP("pdftoppm (poppler-utils) is not installed");
+        }
+        f->Open(WritePicture(f->dir, "poster.bmp", Bitmap(60, 40)));
+        DrawPlus();
+        const QString pdf = f->dir.filePath("preview.pdf");
+        if (printer) {
+            f->seams->printerOutput = pdf;
+        } else {
+            f->seams->previewOutput = pdf; // the preview's own PDF printer
+        }
+        f->seams->previewOptions = {0, rows, columns};
+        f->TriggerFromEventLoop(f->frame->FilePrintPreview);
+        QVERIFY2(f->errors.isEmpty(), qPrintable(f->errors.join(QLatin1Char(' '))));
+        QCOMPARE(f->seams->previewsShown.size(), std::size_t(1));
+
+        const std::vector<QImage> pages = PreviewPages(pdf);
+        QCOMPARE(int(pages.size()), rows * columns);
+        QPageLayout layout = printer ? f->seams->printer->pageLayout() : QPageLayout();
+        if (!printer) {
+            layout = QPageLayout(QPageSize(QLocale().measurementSystem() == QLocale::ImperialUSSystem
+                                               ? QPageSize::Letter : QPageSize::A4),
+                                 QPageLayout::Portrait, QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+        }
+        const QRect area = layout.paintRectPixels(72);
+        const int overlap = int(10 * 72 / 25.4); // 10 mm
+        const int inset = overlap / 2;
+        const bool marked = rows * columns > 1;
+        for (const QImage& page : pages) {
+            // A cross in each corner of a poster's sheets, none on a single page.
+            QCOMPARE(DarkNear(page, area.left() + inset, area.top() + inset), marked);
+            QCOMPARE(DarkNear(page, area.right() + 1 - inset, area.bottom() + 1 - inset), marked);
+        }
+        QVERIFY2(DarkPixels(pages[0], area) > 0, "the drawing is printed");
+        if (!marked) {
+            return;
+        }
+        // What the first sheet shows in its right overlap, the second shows in its left one
+        // (below the second's "1, 2").
+        int differing = 0, compared = 0, dark = 0;
+        for (int y = area.top() + 3 * overlap; y < area.bottom() - overlap; ++y) {
+            for (int x = 0; x < overlap - 1; ++x) {
+                const int right = qGray(pages[0].pixel(area.right() - overlap + 1 + x, y));
+                const int left = qGray(pages[1].pixel(area.left() + x, y));
+                differing += qAbs(right - left) > 96 ? 1 : 0;
+                dark += left < 128 ? 1 : 0;
+                ++compared;
+            }
+        }
+        QVERIFY2(dark > 20, "the overlap shows part of the drawing");
+        QVERIFY2(differing * 50 < compared, qPrintable(QStringLiteral("%1 of %2 differ").arg(differing).arg(compared)));
+    }
+
+    void printPreviewThickensLinesAsChosen() {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) {
+            QSKIP("pdftoppm (poppler-utils) is not installed");
+        }
+        f->Open(WritePicture(f->dir, "thin.bmp", Bitmap(400, 300)));
+        f->Drag({{20, 150}, {380, 150}});
+        f->seams->previewOutput = f->dir.filePath("thin.pdf");
+        f->TriggerFromEventLoop(f->frame->FilePrintPreview);
+        const int traced = DarkPixels(PreviewPages(f->seams->previewOutput).at(0), QRect(0, 0, 500, 800));
+        f->seams->previewOptions.lineWeightMm = 2;
+        f->TriggerFromEventLoop(f->frame->FilePrintPreview);
+        const int thick = DarkPixels(PreviewPages(f->seams->previewOutput).at(0), QRect(0, 0, 500, 800));
+        QVERIFY2(thick > 3 * traced, qPrintable(QStringLiteral("%1 against %2").arg(thick).arg(traced)));
+        QCOMPARE(f->seams->previewsShown.back().lineWeightMm, 0.0); // the first choice, kept
+    }
+
     void printingWithoutAPrinterSaysSoOnce() {
         f->Open(WritePicture(f->dir, "p.bmp", Bitmap(10, 10)));
         f->TriggerFromEventLoop(f->frame->FilePrintOutLine);
