@@ -48,6 +48,8 @@ void RunPrintPreview(QWidget* parent, QPrinter& printer, PrintOptions& options, 
     dialog.setWindowTitle(QObject::tr("Print Preview"));
     dialog.resize(900, 700);
     auto* preview = new QPrintPreviewWidget(&printer, &dialog);
+    preview->setViewMode(QPrintPreviewWidget::AllPagesView); // a poster's sheets side by side
+    preview->setZoomMode(QPrintPreviewWidget::FitInView);
     QObject::connect(preview, &QPrintPreviewWidget::paintRequested, &dialog,
                      [&](QPrinter* target) { paint(*target, options); });
 
