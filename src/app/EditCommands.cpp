@@ -2,9 +2,11 @@
 // Specks, undo and redo.
 
 #include "app/MainWindow.h"
+#include "app/BusyCursor.h"
 
 #include <QAction>
 #include <QLineEdit>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QToolButton>
 
@@ -130,6 +132,35 @@ void TApplicationFrame::EditRemoveSpecksExecute(QObject*) {
             seams_->AskSmallestPiece(this, before, [this](int pixels) { SetSmallestPiece(pixels); });
         SetSmallestPiece(chosen ? *chosen : before);
     });
+}
+
+void TApplicationFrame::EditSimplifyRegionsExecute(QObject*) {
+    if (!document_.HasPicture() || !document_.outLineImage()) {
+        NoticeNoPicture();
+        return;
+    }
+    SyncPaper();
+    const ProjectSettings& settings = document_.settings();
+    const SimplifyChoice before{settings.regionCount, settings.smallestRegionHundredthsMm2};
+    // Each choice is shown on the OutLine as it changes; Cancel puts the earlier one back.
+    RecordStep(tr("Simplify Regions"), [this, before] {
+        const std::optional<SimplifyChoice> chosen = seams_->AskSimplification(
+            this, before, [this](const SimplifyChoice& choice) { return SetSimplification(choice); });
+        SetSimplification(chosen ? *chosen : before);
+        if (chosen) {
+            QSettings stored(kSettingsOrganization, kSettingsApplication); // new pictures open so
+            stored.setValue(QStringLiteral("regions/count"), chosen->regionCount);
+            stored.setValue(QStringLiteral("regions/smallestHundredthsMm2"), chosen->smallestRegionHundredthsMm2);
+        }
+    });
+}
+
+int TApplicationFrame::SetSimplification(const SimplifyChoice& choice) {
+    const BusyCursor busy(document_.Width() * static_cast<int64_t>(document_.Height()) >= 8'000'000);
+    if (document_.SetSimplification(choice.regionCount, choice.smallestRegionHundredthsMm2)) {
+        RedrawView();
+    }
+    return document_.pixGroupCount();
 }
 
 void TApplicationFrame::EditPreferencesExecute(QObject*) {

@@ -46,6 +46,7 @@ void TApplicationFrame::OpenImage(const QString& path) {
     RunInBackground(OpeningLabel(path), [&](Progress& progress) {
         decoded = ReadColorImage(path.toStdString(), &progress);
     });
+    SyncPaper(); // a smallest region on paper is measured on this picture's page
     ShowNewDocument(Document::FromPicture(std::move(*decoded), path.toStdString(), document_));
     RememberRecent(path);
 }

@@ -65,6 +65,7 @@ const ActionEntry kActions[] = {
     {&TApplicationFrame::EditRemoveSpecks, "EditRemoveSpecks", "Edit", "Remove Specks...", "", -1},
     {&TApplicationFrame::FileExportOutLine, "FileExportOutLine", "File", "&Export OutLine...", "Export OutLine as PNG, SVG or PDF", -1},
     {&TApplicationFrame::FilePrintPreview, "FilePrintPreview", "File", "Print Pre&view...", "Preview the printed pages, a poster over several sheets", -1},
+    {&TApplicationFrame::EditSimplifyRegions, "EditSimplifyRegions", "Edit", "Simplify Regions...", "Regions a person can colour: none smaller than a size on paper, or a number of them", -1},
     {&TApplicationFrame::EditPreferences, "EditPreferences", "Edit", "Preferences...", "", -1},
     {&TApplicationFrame::ViewZoomToFit, "ViewZoomToFit", "View", "Zoom to &Fit", "Show the whole picture", -1},
     {&TApplicationFrame::ViewActualSize, "ViewActualSize", "View", "&Actual Size", "Show the picture at 100 %", -1},
@@ -248,6 +249,7 @@ void TApplicationFrame::createMenus() {
     separator(edit, "N6");
     MenuItemFor(edit, EditAutoCleanUp, "AutoCleanUp1");
     MenuItemFor(edit, EditRemoveSpecks, "RemoveSpecks1");
+    MenuItemFor(edit, EditSimplifyRegions, "SimplifyRegions1");
     separator(edit, "N12");
     MenuItemFor(edit, EditPreferences, "Preferences1");
 
@@ -460,6 +462,7 @@ void TApplicationFrame::connectHandlers() {
     bind(EditRemoveSpecks, &TApplicationFrame::EditRemoveSpecksExecute);
     bind(FileExportOutLine, &TApplicationFrame::FileExportOutLineExecute);
     bind(FilePrintPreview, &TApplicationFrame::FilePrintPreviewExecute);
+    bind(EditSimplifyRegions, &TApplicationFrame::EditSimplifyRegionsExecute);
     bind(EditPreferences, &TApplicationFrame::EditPreferencesExecute);
     bind(ViewZoomToFit, &TApplicationFrame::ViewZoomToFitExecute);
     bind(ViewActualSize, &TApplicationFrame::ViewActualSizeExecute);

@@ -115,6 +115,11 @@ std::optional<ExportChoice> DesktopSeams::AskExportChoice(QWidget* parent, const
     return RunExportDialog(parent, current, paper);
 }
 
+std::optional<SimplifyChoice> DesktopSeams::AskSimplification(QWidget* parent, const SimplifyChoice& current,
+                                                              const PreviewSimplify& preview) {
+    return RunSimplifyDialog(parent, current, preview);
+}
+
 std::optional<Preferences> DesktopSeams::AskPreferences(QWidget* parent, const Preferences& current) {
     return RunPreferencesDialog(parent, current);
 }

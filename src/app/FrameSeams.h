@@ -2,6 +2,7 @@
 
 #include "app/Preferences.h"
 #include "app/PrintPreview.h"
+#include "app/SimplifyDialog.h"
 #include "io/OutLineExport.h"
 
 #include <QString>
@@ -45,6 +46,10 @@ class FrameSeams {
     virtual std::optional<int> AskSmallestPiece(QWidget* parent, int current,
                                                 const std::function<void(int)>& preview) = 0;
 
+    // The Simplify Regions dialog (see RunSimplifyDialog).
+    virtual std::optional<SimplifyChoice> AskSimplification(QWidget* parent, const SimplifyChoice& current,
+                                                            const PreviewSimplify& preview) = 0;
+
     // The Export OutLine dialog: format, line style and weight, starting at `current`; `paper`
     // names the sheet a PDF is laid out on. Gives the choice made with OK, or none for Cancel.
     virtual std::optional<ExportChoice> AskExportChoice(QWidget* parent, const ExportChoice& current,
@@ -73,6 +78,8 @@ class DesktopSeams : public FrameSeams {
                                         const std::function<void(int)>& preview) override;
     std::optional<ExportChoice> AskExportChoice(QWidget* parent, const ExportChoice& current,
                                                 const QString& paper) override;
+    std::optional<SimplifyChoice> AskSimplification(QWidget* parent, const SimplifyChoice& current,
+                                                    const PreviewSimplify& preview) override;
     std::optional<Preferences> AskPreferences(QWidget* parent, const Preferences& current) override;
     void ShowPrintPreview(QWidget* parent, QPrinter& printer, PrintOptions& options,
                           const PaintPages& paint) override;

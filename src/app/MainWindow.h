@@ -111,6 +111,7 @@ class TApplicationFrame : public QMainWindow {
     void EditAutoCleanUpExecute(QObject* Sender);
     void EditRemoveSpecksExecute(QObject* Sender);
     void EditPreferencesExecute(QObject* Sender);
+    void EditSimplifyRegionsExecute(QObject* Sender);
     void EditUndoExecute(QObject* Sender);
     void EditRedoExecute(QObject* Sender);
     // Mouse events of the picture: the button that changed, the buttons held, the position in
@@ -172,6 +173,11 @@ class TApplicationFrame : public QMainWindow {
     // Grows the document's groups anew, with the wait cursor on a large picture.
     void ComputeAutoOutLine();
     void SetSmallestPiece(int pixels); // Remove Specks' setting, and the OutLine drawn anew with it
+    // The simplification's setting, and the OutLine drawn anew with it; gives the regions.
+    int SetSimplification(const SimplifyChoice& choice);
+    // The paper page sizes are measured on: the printer's, or the locale's.
+    void SyncPaper();
+    static Paper PaperOf(const QPageLayout& layout);
     bool IsHistoryKey(const QKeyEvent& key) const; // one of the Undo or Redo keys
 
     // --- view (ViewCommands.cpp) ---
@@ -273,6 +279,7 @@ class TApplicationFrame : public QMainWindow {
     QAction* EditRemoveSpecks = nullptr; // Edit > Remove Specks…, after AutoCleanUp
     QAction* FileExportOutLine = nullptr; // File > Export OutLine…, after Save OutLine as BMP
     QAction* EditPreferences = nullptr;   // Edit > Preferences…, last
+    QAction* EditSimplifyRegions = nullptr; // Edit > Simplify Regions…, after Remove Specks
     QAction* ViewZoomToFit = nullptr;     // View > Zoom to Fit, after the three views
     QAction* ViewActualSize = nullptr;    // View > Actual Size
     QAction* ViewSelectImageAlone = nullptr;

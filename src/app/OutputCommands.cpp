@@ -212,11 +212,17 @@ QString FilterOf(ExportFormat format) {
     return {};
 }
 
-Paper PaperOf(const QPageLayout& layout) {
+} // namespace
+
+Paper TApplicationFrame::PaperOf(const QPageLayout& layout) {
     const QRectF sheet = layout.fullRect(QPageLayout::Millimeter);
     const QMarginsF margins = layout.margins(QPageLayout::Millimeter);
     return {sheet.width(), sheet.height(), margins.left(), margins.top(), margins.right(), margins.bottom()};
 }
+
+void TApplicationFrame::SyncPaper() { document_.SetPaper(PaperOf(ExportPageLayout())); }
+
+namespace {
 
 QString PaperName(const QPageLayout& layout) {
     const QRectF sheet = layout.fullRect(QPageLayout::Millimeter);

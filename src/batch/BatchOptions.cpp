@@ -3,6 +3,7 @@
 #include "io/OutLineExport.h"
 
 #include <charconv>
+#include <cmath>
 #include <string_view>
 #include <utility>
 
@@ -10,6 +11,7 @@ namespace dravolin {
 
 const char* const kBatchUsage =
     "Usage: dravolin-batch [--sensitivity N] [--bmp] [--dvl] [--png] [--specks N]\n"
+    "                      [--regions N] [--min-region MM2] [--paper a4|letter|a3]\n"
     "                      [--svg] [--pdf] [--svg-strokes] [--pdf-strokes] [--line-weight MM]\n"
     "                      [--output-dir DIR] [--overwrite] [--jobs N] IMAGE...\n"
     "Turns colour images (JPEG, Windows bitmap, PNG, TIFF, WebP, GIF or PNM) into Dravolin!\n"
@@ -20,6 +22,9 @@ const char* const kBatchUsage =
     "  --dvl             write the Dravolin! project as DIR/NAME.dvl\n"
     "  --png             write the OutLine as a 1-bit DIR/NAME.png\n"
     "  --specks N        remove line pieces smaller than N pixels (default 0: none)\n"
+    "  --regions N       simplify the regions to N a person can colour (2 to 100000)\n"
+    "  --min-region MM2  simplify the regions: none smaller than MM2 square millimetres on the page\n"
+    "  --paper P         the page: a4, letter or a3 (default: the locale's A4 or Letter)\n"
     "  --svg, --pdf      write the OutLine's shapes as filled outlines, DIR/NAME.svg or .pdf\n"
     "  --svg-strokes, --pdf-strokes\n"
     "                    write each line once as a stroke, DIR/NAME-strokes.svg or .pdf\n"
@@ -54,6 +59,31 @@ double ParseLineWeight(const std::string& text) {
         throw UsageError("--line-weight needs 0 or millimetres from 0.25 to 2, not \"" + text + "\"");
     }
     return millimetres;
+}
+
+// A page by name, with a printer's usual 10 mm margins.
+Paper PaperNamed(const std::string& name) {
+    if (name == "a4") {
+        return {210, 297, 10, 10, 10, 10};
+    }
+    if (name == "letter") {
+        return {215.9, 279.4, 10, 10, 10, 10};
+    }
+    if (name == "a3") {
+        return {297, 420, 10, 10, 10, 10};
+    }
+    throw UsageError("--paper needs a4, letter or a3, not \"" + name + "\"");
+}
+
+// An area in square millimetres, as hundredths: 0.01 to 10000.
+int32_t ParseArea(const std::string& text) {
+    double mm2 = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, mm2);
+    if (text.empty() || error != std::errc{} || stop != end || !(mm2 >= 0.01 && mm2 <= 10000)) {
+        throw UsageError("--min-region needs square millimetres from 0.01 to 10000, not \"" + text + "\"");
+    }
+    return static_cast<int32_t>(std::lround(mm2 * 100));
 }
 
 // The output an option turns on, or null when it is not an output switch.
@@ -102,6 +132,16 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& arguments, int de
                 throw UsageError("--specks needs a number from 0 to 1000000");
             }
             options.smallestPiece = static_cast<int32_t>(pixels);
+        } else if (argument == "--regions") {
+            const int64_t count = ParseInteger(argument, value());
+            if (count < 2 || count > 100000) {
+                throw UsageError("--regions needs a number from 2 to 100000");
+            }
+            options.regionCount = static_cast<int32_t>(count);
+        } else if (argument == "--min-region") {
+            options.smallestRegionHundredthsMm2 = ParseArea(value());
+        } else if (argument == "--paper") {
+            options.paper = PaperNamed(value());
         } else if (argument == "--output-dir") {
             options.outputDir = value();
         } else if (argument == "--overwrite") {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "io/VectorPage.h"
+
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -19,6 +21,9 @@ struct BatchOptions {
     bool writePdfStrokes = false; // single strokes, DIR/NAME-strokes.pdf
     double lineWeightMm = 0;      // vector lines thickened to this on the page (0: as traced)
     int32_t smallestPiece = 0; // Remove Specks below this size (0: off)
+    int32_t regionCount = 0;   // simplified regions: this many (0: not asked)
+    int32_t smallestRegionHundredthsMm2 = 0; // simplified regions: none smaller on the page
+    std::optional<Paper> paper; // the page of every page-based output (none: the locale's)
     std::string outputDir = ".";
     bool overwrite = false;
     int jobs = 1;

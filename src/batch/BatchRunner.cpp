@@ -52,7 +52,7 @@ std::vector<OutputKind> OutputKinds(const BatchOptions& options) {
                              return document.WriteProject(file);
                          }});
     }
-    const Paper paper = LocalePaper();
+    const Paper paper = options.paper ? *options.paper : LocalePaper();
     const auto exported = [&](ExportFormat format, LineStyle style) -> OutputWriter {
         const ExportChoice choice{format, style, options.lineWeightMm};
         return [choice, paper](std::FILE* file, const Document& document) {
@@ -165,7 +165,10 @@ std::string ProcessImage(const std::string& image, const BatchOptions& options) 
     }
     try {
         // As the window opens the picture, in a window just started with the same settings.
-        const Document started(ProjectSettings{.smallestPiece = options.smallestPiece});
+        Document started(ProjectSettings{.smallestPiece = options.smallestPiece,
+                                         .regionCount = options.regionCount,
+                                         .smallestRegionHundredthsMm2 = options.smallestRegionHundredthsMm2});
+        started.SetPaper(options.paper ? *options.paper : LocalePaper());
         Document document = Document::FromPicture(ReadColorImage(image), image, started,
                                                   ColorImageUse::DroppedOnceRead);
         if (options.sensitivity) {

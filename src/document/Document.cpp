@@ -1,6 +1,8 @@
 #include "document/Document.h"
 
 #include "edit/AutoCleanUp.h"
+#include "io/VectorPage.h"
+#include "regions/RegionSimplification.h"
 #include "segment/AutoOutLine.h"
 #include "segment/JoinThreshold.h"
 #include "segment/OutLineRendering.h"
@@ -9,6 +11,8 @@
 #include "segment/SpeckRemoval.h"
 #include "segment/ThreadPool.h"
 
+#include <algorithm>
+#include <cmath>
 #include <new>
 
 namespace dravolin {
@@ -30,6 +34,7 @@ Document Document::Following(const Document& before, const ProjectSettings& sett
     document.imageFileName_ = before.imageFileName_;
     document.outLineFileName_ = before.outLineFileName_;
     document.maxColorDistance_ = before.maxColorDistance_;
+    document.paper_ = before.paper_;
     document.width_ = width;
     document.height_ = height;
     document.imageLoaded_ = true;
@@ -40,6 +45,8 @@ Document Document::FromPicture(Bitmap picture, std::string imageFileName, const 
                                ColorImageUse use) {
     Document document = Following(before, before.settings_, picture.Width(), picture.Height());
     document.imageFileName_ = std::move(imageFileName);
+    // The smallest region chosen on paper is as large on paper for this picture.
+    document.settings_.smallestRegion = document.SmallestRegionPixels(before.settings_.smallestRegionHundredthsMm2);
     document.richPixels_ = PixelsFromImage(picture);
     if (use == ColorImageUse::Kept) {
         document.colorImage_ = std::move(picture);
@@ -85,17 +92,67 @@ void Document::SetSensitivity(int64_t value) {
 
 bool Document::ApplySensitivity(int64_t value) {
     const int32_t previousThreshold = joinThreshold_;
+    const int32_t previousSensitivity = sensitivity_;
     SetSensitivity(value);
-    return joinThreshold_ != previousThreshold && ComputeAutoOutLine();
+    // Simplified regions follow the sensitivity itself (how many regions) when no count is set.
+    const bool regionsChange = settings_.Simplifies() && settings_.regionCount == 0 &&
+                               sensitivity_ != previousSensitivity;
+    return (joinThreshold_ != previousThreshold || regionsChange) && ComputeAutoOutLine();
+}
+
+SimplifyOptions Document::Simplification() const {
+    if (!settings_.Simplifies()) {
+        return {};
+    }
+    return {settings_.regionCount > 0 ? settings_.regionCount : RegionCountForSensitivity(sensitivity_),
+            settings_.smallestRegion};
+}
+
+void Document::GrowGroups(int32_t threshold, const SimplifyOptions& simplified) {
+    if (simplified == SimplifyOptions{}) {
+        pixGroupCount_ = GrowRegions(richPixels_, width_, height_, threshold, &ThreadPool::Shared());
+    } else {
+        pixGroupCount_ = SimplifyRegions(richPixels_, width_, height_, kFineThreshold, simplified);
+    }
+    groupsGrownAt_ = threshold;
+    groupsSimplified_ = simplified;
+}
+
+int32_t Document::SmallestRegionPixels(int32_t hundredthsMm2) const {
+    if (hundredthsMm2 <= 0 || width_ < 1 || height_ < 1) {
+        return 0;
+    }
+    const double mmPerPixel = FitOnPaper(paper_, width_, height_).mmPerPixel;
+    return std::max(static_cast<int32_t>(std::lround(hundredthsMm2 / 100.0 / (mmPerPixel * mmPerPixel))), 1);
+}
+
+bool Document::SetSimplification(int32_t regionCount, int32_t smallestRegionHundredthsMm2) {
+    ProjectSettings next = settings_;
+    next.regionCount = std::max(regionCount, 0);
+    next.smallestRegionHundredthsMm2 = std::max(smallestRegionHundredthsMm2, 0);
+    next.smallestRegion = SmallestRegionPixels(next.smallestRegionHundredthsMm2);
+    if (next == settings_) {
+        return false;
+    }
+    settings_ = next;
+    return ComputeAutoOutLine();
 }
 
 bool Document::ComputeAutoOutLine() {
     if (!HasPicture()) {
         return false;
     }
-    pixGroupCount_ = dravolin::ComputeAutoOutLine(richPixels_, width_, height_, joinThreshold_,
-                                                  outLineImage_, settings_.smallestPiece);
-    groupsGrownAt_ = joinThreshold_;
+    const SimplifyOptions simplified = Simplification();
+    if (simplified == SimplifyOptions{}) {
+        pixGroupCount_ = dravolin::ComputeAutoOutLine(richPixels_, width_, height_, joinThreshold_,
+                                                      outLineImage_, settings_.smallestPiece);
+        groupsGrownAt_ = joinThreshold_;
+        groupsSimplified_ = {};
+    } else {
+        GrowGroups(joinThreshold_, simplified);
+        MakeWhiteBitmap(outLineImage_, width_, height_);
+        DrawOutLine();
+    }
     ++growths_;
     return true;
 }
@@ -180,6 +237,7 @@ GroupState Document::CurrentGroups() const {
     GroupState groups;
     groups.count = pixGroupCount_;
     groups.grownAtThreshold = groupsGrownAt_;
+    groups.simplified = groupsSimplified_;
     if (groupsGrownAt_ < 0) {
         groups.stored.reserve(richPixels_.size());
         for (const RichPixel& pixel : richPixels_) {
@@ -192,7 +250,7 @@ GroupState Document::CurrentGroups() const {
 void Document::RestoreGroups(const GroupState& groups) {
     if (groups.grownAtThreshold >= 0) {
         // Growing is exact: the same colours and threshold give the same groups and numbers.
-        GrowRegions(richPixels_, width_, height_, groups.grownAtThreshold, &ThreadPool::Shared());
+        GrowGroups(groups.grownAtThreshold, groups.simplified);
     } else {
         for (std::size_t i = 0; i < richPixels_.size(); ++i) {
             richPixels_[i].group = groups.stored[i];
@@ -200,6 +258,7 @@ void Document::RestoreGroups(const GroupState& groups) {
     }
     pixGroupCount_ = groups.count;
     groupsGrownAt_ = groups.grownAtThreshold;
+    groupsSimplified_ = groups.simplified;
 }
 
 void Document::RestoreGroupsAfterFailure(const GroupState& groups) {
@@ -213,6 +272,7 @@ void Document::RestoreGroupsAfterFailure(const GroupState& groups) {
 void Document::ClearGroups() {
     pixGroupCount_ = 0;
     groupsGrownAt_ = -1;
+    groupsSimplified_ = {};
     ResetGroups(richPixels_);
 }
 
@@ -244,7 +304,7 @@ void Document::ApplyStep(const DocumentStep& step, bool undo) {
 void Document::RestoreSettings(const DocumentStep& step, bool undo) {
     sensitivity_ = undo ? step.sensitivityBefore : step.sensitivityAfter;
     joinThreshold_ = undo ? step.thresholdBefore : step.thresholdAfter;
-    settings_.smallestPiece = undo ? step.smallestPieceBefore : step.smallestPieceAfter;
+    settings_ = undo ? step.settingsBefore : step.settingsAfter;
 }
 
 void Document::RestorePixels(const PixelSnapshot& snapshot) {

@@ -5,6 +5,8 @@
 #include "io/Bitmap.h"
 #include "io/Progress.h"
 #include "io/ProjectFile.h"
+#include "io/VectorPage.h"
+#include "regions/RegionSimplification.h"
 #include "segment/RichPixel.h"
 
 #include <cstdint>
@@ -18,6 +20,9 @@ namespace dravolin {
 inline constexpr const char* kUntitledProjectName = "Untitled.dvl";
 inline constexpr int32_t kOpenImageSensitivity = 50;
 inline constexpr int32_t kNewOutLineSensitivity = 1;
+// Simplified regions start from fine regions whose pixels lie within this squared colour
+// distance of their region's mean (30 levels).
+inline constexpr int32_t kFineThreshold = 900;
 
 // Whether a document keeps its colour image once the records hold the colours: a document that
 // is never shown lets it go, three bytes a pixel less for the growing and the outputs.
@@ -102,6 +107,19 @@ class Document {
     // Remove Specks' setting; gives whether the OutLine was drawn anew with it.
     bool SetSmallestPiece(int32_t pixels);
 
+    // --- simplified regions ---
+    // The page sizes on paper are measured on: the printer's paper, or the locale's (not stored).
+    void SetPaper(const Paper& paper) { paper_ = paper; }
+    const Paper& paper() const { return paper_; }
+    // Regions a person can colour (see SimplifyRegions): a count (0: from the sensitivity) and
+    // a smallest area in hundredths of mm² on the paper (0: none); both 0: off, the groups as
+    // grown. Gives whether the groups were grown anew.
+    bool SetSimplification(int32_t regionCount, int32_t smallestRegionHundredthsMm2);
+    // What the growth simplifies to now (none when off).
+    SimplifyOptions Simplification() const;
+    // An area on paper in pixels of this picture, fitted on the paper as printing fits it.
+    int32_t SmallestRegionPixels(int32_t hundredthsMm2) const;
+
     // --- commands ---
     bool ClearManualEdits(); // the hand edits let go and the OutLine drawn from the groups
     bool AutoCleanUp();
@@ -144,6 +162,8 @@ class Document {
                               int32_t width, int32_t height);
     void MeasureMaxColorDistance();
     void ClearGroups();
+    // The groups grown at `threshold`, then simplified as asked (nothing drawn).
+    void GrowGroups(int32_t threshold, const SimplifyOptions& simplified);
 
     std::string imageFileName_;
     std::string outLineFileName_ = kUntitledProjectName;
@@ -161,6 +181,8 @@ class Document {
     int32_t fileVersion_ = kProjectFileVersion;
     ProjectSettings settings_;
     int32_t groupsGrownAt_ = -1; // the threshold the groups were grown at; -1: as stored
+    SimplifyOptions groupsSimplified_; // and how they were simplified then
+    Paper paper_{210, 297, 10, 10, 10, 10};
     std::size_t growths_ = 0;
 };
 

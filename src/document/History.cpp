@@ -58,7 +58,7 @@ void History::Record(const QString& name, const std::function<void()>& change) {
     DocumentStep step;
     step.sensitivityBefore = document_.sensitivity();
     step.thresholdBefore = document_.joinThreshold();
-    step.smallestPieceBefore = document_.smallestPiece();
+    step.settingsBefore = document_.settings();
     PixelSnapshot& before = snapshot_;
     GroupState groupsBefore;
     bool changing = false;
@@ -89,7 +89,7 @@ void History::Record(const QString& name, const std::function<void()>& change) {
     }
     step.sensitivityAfter = document_.sensitivity();
     step.thresholdAfter = document_.joinThreshold();
-    step.smallestPieceAfter = document_.smallestPiece();
+    step.settingsAfter = document_.settings();
     if (!step.IsEmpty()) {
         Push(name, std::move(step));
     }
@@ -127,7 +127,7 @@ void History::EndStroke() {
     DocumentStep step = stroke_.Finish(document_.richPixels(), *document_.outLineImage());
     step.sensitivityBefore = step.sensitivityAfter = document_.sensitivity();
     step.thresholdBefore = step.thresholdAfter = document_.joinThreshold();
-    step.smallestPieceBefore = step.smallestPieceAfter = document_.smallestPiece();
+    step.settingsBefore = step.settingsAfter = document_.settings();
     if (!step.IsEmpty()) {
         Push(tr("Brush Stroke"), std::move(step));
     }

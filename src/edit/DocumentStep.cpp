@@ -16,7 +16,7 @@ bool IsBlack(const Bitmap& outLine, int32_t x, int32_t y) { return outLine.ScanL
 
 bool DocumentStep::IsEmpty() const {
     return pixels.empty() && recoloured.empty() && !groupsBefore && !groupsAfter && sensitivityBefore == sensitivityAfter &&
-           thresholdBefore == thresholdAfter && smallestPieceBefore == smallestPieceAfter;
+           thresholdBefore == thresholdAfter && settingsBefore == settingsAfter;
 }
 
 std::size_t DocumentStep::Bytes() const {

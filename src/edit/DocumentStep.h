@@ -1,6 +1,8 @@
 #pragma once
 
 #include "io/Bitmap.h"
+#include "io/ProjectFile.h"
+#include "regions/RegionSimplification.h"
 #include "segment/RichPixel.h"
 
 #include <cstddef>
@@ -15,6 +17,7 @@ namespace dravolin {
 // exactly, or, when they came from elsewhere (a project read as stored), the numbers themselves.
 struct GroupState {
     int32_t grownAtThreshold = -1; // -1: `stored` holds them
+    SimplifyOptions simplified;    // and then simplified so (none: as grown)
     std::vector<int32_t> stored;
     int32_t count = 0;
 };
@@ -36,7 +39,7 @@ struct DocumentStep {
     std::optional<GroupState> groupsBefore, groupsAfter; // none: the groups did not change
     int32_t sensitivityBefore = 0, sensitivityAfter = 0;
     int32_t thresholdBefore = 0, thresholdAfter = 0;
-    int32_t smallestPieceBefore = 0, smallestPieceAfter = 0; // Remove Specks' setting
+    ProjectSettings settingsBefore, settingsAfter; // Remove Specks' and the simplification's
 
     bool IsEmpty() const;
     std::size_t Bytes() const;

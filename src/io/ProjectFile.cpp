@@ -40,6 +40,9 @@ struct SettingEntry {
 };
 constexpr SettingEntry kSettingEntries[] = {
     {{'S', 'P', 'C', 'K'}, &ProjectSettings::smallestPiece},
+    {{'R', 'G', 'N', 'C'}, &ProjectSettings::regionCount},
+    {{'R', 'G', 'N', 'A'}, &ProjectSettings::smallestRegionHundredthsMm2},
+    {{'R', 'G', 'N', 'P'}, &ProjectSettings::smallestRegion},
 };
 
 bool WriteSettings(std::FILE* file, const ProjectSettings& settings) {
@@ -48,6 +51,9 @@ bool WriteSettings(std::FILE* file, const ProjectSettings& settings) {
     }
     bool ok = std::fwrite(kSettingsMark, 1, 4, file) == 4;
     for (const SettingEntry& entry : kSettingEntries) {
+        if (settings.*entry.field == 0) {
+            continue; // as read when absent
+        }
         ok = std::fwrite(entry.tag, 1, 4, file) == 4 && ok;
         ok = WriteWord(file, sizeof(int32_t)) && ok;
         ok = WriteWord(file, settings.*entry.field) && ok;

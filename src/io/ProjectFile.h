@@ -22,10 +22,16 @@ inline constexpr int32_t kProjectFileVersion = 1;
 // The block is written only when a setting differs from its default, so a project without new
 // settings keeps the original bytes, and readers that stop after the sensitivity still open it.
 // Unknown tags are skipped; an entry cut short or longer than the file fails the read.
+// Each entry is written only when it is not 0, so a project keeps the bytes an earlier build
+// gave it for the settings both know.
 struct ProjectSettings {
     int32_t smallestPiece = 0; // tag "SPCK": Remove Specks below this size (0: off)
+    int32_t regionCount = 0;   // tag "RGNC": regions simplified to this many (0: not asked)
+    int32_t smallestRegionHundredthsMm2 = 0; // tag "RGNA": the smallest region asked, on paper
+    int32_t smallestRegion = 0; // tag "RGNP": that area in pixels, as it was when asked
 
-    bool IsDefault() const { return smallestPiece == 0; }
+    bool IsDefault() const { return *this == ProjectSettings{}; }
+    bool Simplifies() const { return regionCount > 0 || smallestRegion > 0; }
     friend bool operator==(const ProjectSettings&, const ProjectSettings&) = default;
 };
 

@@ -86,6 +86,21 @@ class ScriptedSeams : public FrameSeams {
         exportPaper = paper;
         return exportAnswer;
     }
+    // Moves the Simplify Regions dialog through `simplifyPreviews` (noting the regions each
+    // made), then answers `simplifyAnswer`.
+    std::optional<SimplifyChoice> AskSimplification(QWidget*, const SimplifyChoice& current,
+                                                    const PreviewSimplify& preview) override {
+        simplifyAsked.push_back(current);
+        for (const SimplifyChoice& choice : simplifyPreviews) {
+            simplifyMade.push_back(preview(choice));
+        }
+        return simplifyAnswer;
+    }
+    std::vector<SimplifyChoice> simplifyPreviews;
+    std::optional<SimplifyChoice> simplifyAnswer;
+    std::vector<SimplifyChoice> simplifyAsked;
+    std::vector<int> simplifyMade;
+
     // Answers the Preferences dialog with `preferencesAnswer`.
     std::optional<Preferences> AskPreferences(QWidget*, const Preferences& current) override {
         preferencesAsked.push_back(current);

@@ -1,0 +1,528 @@
+#include "regions/RegionSimplification.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numeric>
+#include <queue>
+#include <vector>
+
+namespace dravolin {
+
+int32_t RegionCountForSensitivity(int32_t sensitivity) {
+    return static_cast<int32_t>(std::lround(10 * std::exp2(sensitivity / 10.0)));
+}
+
+namespace {
+
+constexpr int kInteriorPasses = 4;
+constexpr int64_t kSpeck = 16;       // pixels
+constexpr int64_t kFineBudget = 64;  // pixels a fine region at least, on average
+
+struct Lab {
+    double L = 0, a = 0, b = 0;
+};
+
+// sRGB bytes as linear light, so that region means are means of light.
+const std::array<double, 256> kLinear = [] {
+    std::array<double, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        const double v = c / 255.0;
+        table[static_cast<std::size_t>(c)] = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    }
+    return table;
+}();
+
+// Linear sRGB to CIELAB under D65.
+Lab ToLab(double r, double g, double b) {
+    const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
+    const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+    const auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116; };
+    const double fx = f(x), fy = f(y), fz = f(z);
+    return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
+}
+
+// The fine regions as they merge: union–find over them, each root with its size, colour sums
+// and the list of its edges (a linked list of edge ends, so two lists join in constant time).
+class RegionGraph {
+  public:
+    explicit RegionGraph(int32_t count)
+        : parent_(static_cast<std::size_t>(count)), size_(parent_.size(), 0), sums_(parent_.size()),
+          lab_(parent_.size()), head_(parent_.size(), -1), tail_(parent_.size(), -1) {
+        std::iota(parent_.begin(), parent_.end(), 0);
+    }
+
+    void AddPixel(int32_t region, const RichPixel& pixel) {
+        ++size_[region];
+        sums_[region][0] += kLinear[pixel.red];
+        sums_[region][1] += kLinear[pixel.green];
+        sums_[region][2] += kLinear[pixel.blue];
+    }
+    void FinishColours() {
+        for (std::size_t r = 0; r < parent_.size(); ++r) {
+            UpdateLab(static_cast<int32_t>(r));
+        }
+    }
+    void Reserve(std::size_t edges) {
+        other_.reserve(2 * edges);
+        next_.reserve(2 * edges);
+    }
+    void AddEdge(int32_t a, int32_t b) {
+        Append(a, b);
+        Append(b, a);
+    }
+
+    // Every edge once, as added: (a, b) with its two ends side by side.
+    template <class Visit>
+    void ForEachEdge(Visit visit) const {
+        for (std::size_t e = 0; e + 1 < other_.size(); e += 2) {
+            visit(other_[e + 1], other_[e]);
+        }
+    }
+    std::size_t EdgeCount() const { return other_.size() / 2; }
+
+    int32_t Find(int32_t r) {
+        while (parent_[r] != r) {
+            parent_[r] = parent_[parent_[r]];
+            r = parent_[r];
+        }
+        return r;
+    }
+    int64_t Size(int32_t root) const { return size_[root]; }
+
+    // Ward's cost of merging two roots: what the merged region's squared error grows by.
+    double Cost(int32_t a, int32_t b) const {
+        const Lab& p = lab_[a];
+        const Lab& q = lab_[b];
+        const double d = (p.L - q.L) * (p.L - q.L) + (p.a - q.a) * (p.a - q.a) + (p.b - q.b) * (p.b - q.b);
+        const double na = static_cast<double>(size_[a]), nb = static_cast<double>(size_[b]);
+        return na * nb / (na + nb) * d;
+    }
+
+    // Merges two roots; gives the root of the whole.
+    int32_t Merge(int32_t a, int32_t b) {
+        if (size_[a] < size_[b]) {
+            std::swap(a, b);
+        }
+        parent_[b] = a;
+        size_[a] += size_[b];
+        for (int c = 0; c < 3; ++c) {
+            sums_[a][c] += sums_[b][c];
+        }
+        UpdateLab(a);
+        if (head_[b] >= 0) {
+            if (head_[a] < 0) {
+                head_[a] = head_[b];
+            } else {
+                next_[tail_[a]] = head_[b];
+            }
+            tail_[a] = tail_[b];
+        }
+        return a;
+    }
+
+    // The root's cheapest neighbour, or −1; drops the ends that lead back into the root.
+    int32_t CheapestNeighbour(int32_t root) {
+        int32_t best = -1;
+        double bestCost = 0;
+        int32_t previous = -1;
+        for (int32_t e = head_[root]; e >= 0; e = next_[e]) {
+            const int32_t other = Find(other_[e]);
+            if (other == root) {
+                Unlink(root, previous, e);
+                continue;
+            }
+            other_[e] = other;
+            const double cost = Cost(root, other);
+            if (best < 0 || cost < bestCost) {
+                best = other;
+                bestCost = cost;
+            }
+            previous = e;
+        }
+        return best;
+    }
+
+  private:
+    void UpdateLab(int32_t r) {
+        const double n = static_cast<double>(std::max<int64_t>(size_[r], 1));
+        lab_[r] = ToLab(sums_[r][0] / n, sums_[r][1] / n, sums_[r][2] / n);
+    }
+    void Append(int32_t from, int32_t to) {
+        const auto e = static_cast<int32_t>(other_.size());
+        other_.push_back(to);
+        next_.push_back(-1);
+        if (head_[from] < 0) {
+            head_[from] = e;
+        } else {
+            next_[tail_[from]] = e;
+        }
+        tail_[from] = e;
+    }
+    void Unlink(int32_t root, int32_t previous, int32_t e) {
+        if (previous < 0) {
+            head_[root] = next_[e];
+        } else {
+            next_[previous] = next_[e];
+        }
+        if (tail_[root] == e) {
+            tail_[root] = previous;
+        }
+    }
+
+    std::vector<int32_t> parent_;
+    std::vector<int64_t> size_;
+    std::vector<std::array<double, 3>> sums_; // linear red, green, blue
+    std::vector<Lab> lab_;
+    std::vector<int32_t> head_, tail_;
+    std::vector<int32_t> other_, next_; // edge ends
+};
+
+// Step 1: each record's group becomes its fine region, numbered by first pixel; gives the count.
+// A pixel joins the region of its left or upper neighbour whose mean colour is nearest, when
+// nearer than `threshold`, or starts a region; two such regions whose means come within a
+// quarter of it become one. Measured against a region's mean rather than a neighbour, a soft
+// gradient ends a region where its colour has moved on: regions cannot chain, and their borders
+// follow the colours.
+int32_t GrowFine(std::span<RichPixel> pixels, int32_t width, int32_t height, int32_t threshold) {
+    std::vector<int32_t> parent;
+    std::vector<std::array<int64_t, 4>> sums; // red, green, blue, count
+    const auto find = [&](int32_t r) {
+        while (parent[r] != r) {
+            parent[r] = parent[parent[r]];
+            r = parent[r];
+        }
+        return r;
+    };
+    const auto distance = [&](const RichPixel& pixel, int32_t r) {
+        const auto& sum = sums[static_cast<std::size_t>(r)];
+        const int64_t n = sum[3];
+        const int64_t dr = pixel.red * n - sum[0], dg = pixel.green * n - sum[1], db = pixel.blue * n - sum[2];
+        return (dr * dr + dg * dg + db * db) / (n * n);
+    };
+    const auto add = [&](int32_t r, const RichPixel& pixel) {
+        auto& sum = sums[static_cast<std::size_t>(r)];
+        sum[0] += pixel.red, sum[1] += pixel.green, sum[2] += pixel.blue, ++sum[3];
+    };
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            RichPixel& pixel = pixels[static_cast<std::size_t>(y) * width + x];
+            const int32_t left = x > 0 ? find(pixels[static_cast<std::size_t>(y) * width + x - 1].group) : -1;
+            const int32_t up = y > 0 ? find(pixels[static_cast<std::size_t>(y - 1) * width + x].group) : -1;
+            int32_t best = -1;
+            int64_t bestDistance = threshold;
+            for (const int32_t r : {left, up}) {
+                if (r >= 0) {
+                    const int64_t d = distance(pixel, r);
+                    if (d < bestDistance) {
+                        best = r;
+                        bestDistance = d;
+                    }
+                }
+            }
+            if (best < 0) {
+                best = static_cast<int32_t>(parent.size());
+                parent.push_back(best);
+                sums.push_back({});
+            }
+            pixel.group = best;
+            add(best, pixel);
+            if (left >= 0 && up >= 0 && left != up) {
+                const auto& a = sums[static_cast<std::size_t>(left)];
+                const auto& b = sums[static_cast<std::size_t>(up)];
+                const double na = static_cast<double>(a[3]), nb = static_cast<double>(b[3]);
+                double d = 0;
+                for (int c = 0; c < 3; ++c) {
+                    const double diff = a[c] / na - b[c] / nb;
+                    d += diff * diff;
+                }
+                if (d * 4 < threshold) {
+                    const int32_t keep = std::min(left, up), gone = std::max(left, up);
+                    parent[gone] = keep;
+                    for (int c = 0; c < 4; ++c) {
+                        sums[static_cast<std::size_t>(keep)][c] += sums[static_cast<std::size_t>(gone)][c];
+                    }
+                }
+            }
+        }
+    }
+    // Regions renumbered by their first pixel.
+    std::vector<int32_t> number(parent.size(), -1);
+    int32_t count = 0;
+    for (RichPixel& pixel : pixels) {
+        int32_t& n = number[static_cast<std::size_t>(find(pixel.group))];
+        if (n < 0) {
+            n = count++;
+        }
+        pixel.group = n;
+    }
+    return count;
+}
+
+// Each pair of touching fine regions once: the pairs found along the rows are bucketed by their
+// smaller region (a counting sort), and a mark per region drops the repeats within a bucket.
+RegionGraph BuildGraph(std::span<const RichPixel> pixels, int32_t width, int32_t height, int32_t count) {
+    RegionGraph graph(count);
+    for (const RichPixel& pixel : pixels) {
+        graph.AddPixel(pixel.group, pixel);
+    }
+    graph.FinishColours();
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    const auto pair = [&](int32_t a, int32_t b) {
+        if (a != b && (pairs.empty() || pairs.back() != std::pair{std::min(a, b), std::max(a, b)})) {
+            pairs.emplace_back(std::min(a, b), std::max(a, b));
+        }
+    };
+    for (int32_t y = 0; y < height; ++y) {
+        const RichPixel* row = pixels.data() + static_cast<std::size_t>(y) * width;
+        for (int32_t x = 1; x < width; ++x) {
+            pair(row[x - 1].group, row[x].group);
+        }
+        if (y > 0) {
+            for (int32_t x = 0; x < width; ++x) {
+                pair(row[x - width].group, row[x].group);
+            }
+        }
+    }
+    std::vector<int32_t> start(static_cast<std::size_t>(count) + 1, 0);
+    for (const auto& [a, b] : pairs) {
+        ++start[static_cast<std::size_t>(a) + 1];
+    }
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    std::vector<int32_t> bucket(pairs.size());
+    std::vector<int32_t> fill(start.begin(), start.end() - 1);
+    for (const auto& [a, b] : pairs) {
+        bucket[static_cast<std::size_t>(fill[static_cast<std::size_t>(a)]++)] = b;
+    }
+    graph.Reserve(bucket.size());
+    pairs = {};
+    std::vector<int32_t> seenBy(static_cast<std::size_t>(count), -1);
+    for (int32_t a = 0; a < count; ++a) {
+        for (int32_t i = start[static_cast<std::size_t>(a)]; i < start[static_cast<std::size_t>(a) + 1]; ++i) {
+            const int32_t b = bucket[static_cast<std::size_t>(i)];
+            if (seenBy[static_cast<std::size_t>(b)] != a) {
+                seenBy[static_cast<std::size_t>(b)] = a;
+                graph.AddEdge(a, b);
+            }
+        }
+    }
+    return graph;
+}
+
+struct Candidate {
+    double cost;
+    int32_t a, b;
+    bool operator>(const Candidate& other) const { return cost > other.cost; }
+};
+
+// Step 2, Ward's order with lazy costs: an edge whose cost grew since it was queued goes back.
+int32_t MergeToCount(RegionGraph& graph, int32_t regions, int32_t target) {
+    std::vector<Candidate> edges;
+    edges.reserve(graph.EdgeCount());
+    graph.ForEachEdge([&](int32_t a, int32_t b) { edges.push_back({graph.Cost(a, b), a, b}); });
+    std::priority_queue<Candidate, std::vector<Candidate>, std::greater<>> queue(std::greater<>{},
+                                                                                   std::move(edges));
+    while (regions > target && !queue.empty()) {
+        const Candidate top = queue.top();
+        queue.pop();
+        const int32_t a = graph.Find(top.a);
+        const int32_t b = graph.Find(top.b);
+        if (a == b) {
+            continue;
+        }
+        const double cost = graph.Cost(a, b);
+        if (cost > top.cost * (1 + 1e-9) + 1e-9) {
+            queue.push({cost, a, b});
+            continue;
+        }
+        graph.Merge(a, b);
+        --regions;
+    }
+    return regions;
+}
+
+// Steps 3 and 4: each region of `roots` merges into its cheapest neighbour, the smallest first,
+// until it reaches `smallest` pixels (1: one merge each).
+int32_t MergeSmall(RegionGraph& graph, std::vector<int32_t> roots, int64_t smallest, int32_t regions) {
+    using Entry = std::pair<int64_t, int32_t>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
+    for (const int32_t r : roots) {
+        queue.push({graph.Size(r), r});
+    }
+    const bool once = smallest <= 1;
+    while (!queue.empty() && regions > 1) {
+        const auto [size, r] = queue.top();
+        queue.pop();
+        if (graph.Find(r) != r || graph.Size(r) != size || (!once && size >= smallest)) {
+            continue; // merged already, or queued again with its new size
+        }
+        const int32_t neighbour = graph.CheapestNeighbour(r);
+        if (neighbour < 0) {
+            continue;
+        }
+        const int32_t merged = graph.Merge(r, neighbour);
+        --regions;
+        if (!once && graph.Size(merged) < smallest) {
+            queue.push({graph.Size(merged), merged});
+        }
+    }
+    return regions;
+}
+
+// The records' groups as their roots' numbers, renumbered by first pixel; `rootOf` gets each
+// new number's root. Gives the count.
+int32_t Renumber(std::span<RichPixel> pixels, RegionGraph& graph, const std::vector<int32_t>& fine,
+                 int32_t fineCount, std::vector<int32_t>& rootOf) {
+    std::vector<int32_t> number(static_cast<std::size_t>(fineCount), -1); // by root
+    std::vector<int32_t> root(static_cast<std::size_t>(fineCount));
+    for (int32_t f = 0; f < fineCount; ++f) {
+        root[static_cast<std::size_t>(f)] = graph.Find(f);
+    }
+    rootOf.clear();
+    for (std::size_t p = 0; p < pixels.size(); ++p) {
+        const int32_t r = root[static_cast<std::size_t>(fine[p])];
+        int32_t& n = number[static_cast<std::size_t>(r)];
+        if (n < 0) {
+            n = static_cast<int32_t>(rootOf.size());
+            rootOf.push_back(r);
+        }
+        pixels[p].group = n;
+    }
+    return static_cast<int32_t>(rootOf.size());
+}
+
+// How many white 4-connected areas the drawing leaves each region (inner pixels only): runs of
+// white pixels joined to the runs they touch in the row above.
+std::vector<int32_t> InteriorAreas(std::span<const RichPixel> pixels, int32_t width, int32_t height,
+                                   int32_t regions) {
+    std::vector<int32_t> areas(static_cast<std::size_t>(regions), 0);
+    std::vector<int32_t> parent;
+    std::vector<int32_t> runRegion;
+    struct Run {
+        int32_t start, end, id; // [start, end)
+    };
+    std::vector<Run> above, here;
+    const auto find = [&](int32_t r) {
+        while (parent[r] != r) {
+            parent[r] = parent[parent[r]];
+            r = parent[r];
+        }
+        return r;
+    };
+    const auto group = [&](int32_t x, int32_t y) { return pixels[static_cast<std::size_t>(y) * width + x].group; };
+    for (int32_t y = 1; y + 1 < height; ++y) {
+        here.clear();
+        for (int32_t x = 1; x + 1 < width; ++x) {
+            const int32_t g = group(x, y);
+            const bool white = g == group(x - 1, y) && g == group(x - 1, y - 1) && g == group(x, y - 1) &&
+                               g == group(x + 1, y - 1);
+            if (!white) {
+                continue;
+            }
+            if (!here.empty() && here.back().end == x) {
+                ++here.back().end;
+            } else {
+                const auto id = static_cast<int32_t>(parent.size());
+                parent.push_back(id);
+                runRegion.push_back(g);
+                here.push_back({x, x + 1, id});
+            }
+        }
+        std::size_t j = 0;
+        for (const Run& run : here) {
+            while (j < above.size() && above[j].end <= run.start) {
+                ++j;
+            }
+            for (std::size_t k = j; k < above.size() && above[k].start < run.end; ++k) {
+                const int32_t a = find(run.id), b = find(above[k].id);
+                parent[std::max(a, b)] = std::min(a, b);
+            }
+        }
+        std::swap(above, here);
+    }
+    for (std::size_t r = 0; r < parent.size(); ++r) {
+        if (find(static_cast<int32_t>(r)) == static_cast<int32_t>(r)) {
+            ++areas[static_cast<std::size_t>(runRegion[r])];
+        }
+    }
+    return areas;
+}
+
+// Step 4 on the current regions: merges those without one white area of their own, a few
+// passes; gives the count left, the records renumbered.
+int32_t MergeUnpaintable(std::span<RichPixel> pixels, int32_t width, int32_t height, RegionGraph& graph,
+                         const std::vector<int32_t>& fine, int32_t fineCount, std::vector<int32_t>& rootOf) {
+    int32_t count = Renumber(pixels, graph, fine, fineCount, rootOf);
+    for (int pass = 0; pass < kInteriorPasses && count > 1; ++pass) {
+        const std::vector<int32_t> areas = InteriorAreas(pixels, width, height, count);
+        // A region split in two by a neck is merged only while it is small: the neck is then
+        // most of it; a large one keeps both its areas rather than swallow a neighbour.
+        const int64_t smallSplit = static_cast<int64_t>(pixels.size()) / (4 * int64_t{count});
+        std::vector<int32_t> unpaintable;
+        for (int32_t r = 0; r < count; ++r) {
+            const int32_t root = rootOf[static_cast<std::size_t>(r)];
+            const int32_t area = areas[static_cast<std::size_t>(r)];
+            if (area == 0 || (area > 1 && graph.Size(root) < smallSplit)) {
+                unpaintable.push_back(root);
+            }
+        }
+        if (unpaintable.empty()) {
+            break;
+        }
+        MergeSmall(graph, std::move(unpaintable), 1, count);
+        count = Renumber(pixels, graph, fine, fineCount, rootOf);
+    }
+    return count;
+}
+
+} // namespace
+
+int32_t SimplifyRegions(std::span<RichPixel> pixels, int32_t width, int32_t height,
+                        int32_t fineThreshold, const SimplifyOptions& options) {
+    // A noisy texture splits into many small regions: the threshold doubles (up to four times)
+    // until they are fewer than one in kFineBudget pixels, which bounds the merging's work.
+    int32_t threshold = std::max(fineThreshold, 1);
+    int32_t fineCount = GrowFine(pixels, width, height, threshold);
+    for (int raise = 0; raise < 2 && fineCount > static_cast<int64_t>(pixels.size()) / kFineBudget; ++raise) {
+        threshold *= 2;
+        fineCount = GrowFine(pixels, width, height, threshold);
+    }
+    std::vector<int32_t> fine(pixels.size());
+    for (std::size_t p = 0; p < pixels.size(); ++p) {
+        fine[p] = pixels[p].group;
+    }
+    RegionGraph graph = BuildGraph(pixels, width, height, fineCount);
+    // Noise leaves specks of a few pixels: each joins its nearest neighbour first, which spares
+    // Ward's order most of its work.
+    std::vector<int32_t> specks;
+    for (int32_t r = 0; r < fineCount; ++r) {
+        if (graph.Size(r) < kSpeck) {
+            specks.push_back(r);
+        }
+    }
+    int32_t regions = MergeSmall(graph, std::move(specks), kSpeck, fineCount);
+    // Twice the count first: the unpaintable regions merge away, then Ward's order brings it
+    // down to the count (two paintable neighbours merged keep one area), checked again.
+    const int32_t target = options.regionCount;
+    if (target > 0) {
+        regions = MergeToCount(graph, regions, 2 * target);
+    }
+    if (options.smallestRegion > 1) {
+        std::vector<int32_t> small;
+        for (int32_t r = 0; r < fineCount; ++r) {
+            if (graph.Find(r) == r && graph.Size(r) < options.smallestRegion) {
+                small.push_back(r);
+            }
+        }
+        regions = MergeSmall(graph, std::move(small), options.smallestRegion, regions);
+    }
+    std::vector<int32_t> rootOf;
+    int32_t count = MergeUnpaintable(pixels, width, height, graph, fine, fineCount, rootOf);
+    for (int round = 0; round < 3 && target > 0 && count > target; ++round) {
+        MergeToCount(graph, count, target);
+        count = MergeUnpaintable(pixels, width, height, graph, fine, fineCount, rootOf);
+    }
+    return count;
+}
+} // namespace dravolin
