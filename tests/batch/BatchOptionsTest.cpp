@@ -40,6 +40,15 @@ TEST(BatchOptions, TakesEveryOption) {
     EXPECT_EQ(vectors.lineWeightMm, 0.25);
     EXPECT_EQ(ParseBatchOptions({"--line-weight", "2", "--svg", "x"}, 1).lineWeightMm, 2.0);
     EXPECT_EQ(ParseBatchOptions({"--line-weight", "0", "--svg", "x"}, 1).lineWeightMm, 0.0);
+
+    const BatchOptions regions =
+        ParseBatchOptions({"--regions", "300", "--min-region", "0.25", "--paper", "a3", "x.jpg"}, 1);
+    EXPECT_EQ(regions.regionCount, 300);
+    EXPECT_EQ(regions.smallestRegionHundredthsMm2, 25);
+    ASSERT_TRUE(regions.paper);
+    EXPECT_EQ(regions.paper->widthMm, 297);
+    EXPECT_EQ(regions.paper->heightMm, 420);
+    EXPECT_FALSE(ParseBatchOptions({"x.jpg"}, 1).paper); // the locale's
 }
 
 TEST(BatchOptions, RefusesWhatItCannotTake) {
@@ -48,6 +57,11 @@ TEST(BatchOptions, RefusesWhatItCannotTake) {
         {"--dvl"},
         {"--frobnicate", "a.jpg"},
         {"a.jpg", "--sensitivity"},
+        {"--regions", "1", "a.jpg"},
+        {"--regions", "many", "a.jpg"},
+        {"--min-region", "0", "a.jpg"},
+        {"--min-region", "nan", "a.jpg"},
+        {"--paper", "b5", "a.jpg"},
         {"--sensitivity", "high", "a.jpg"},
         {"--sensitivity", "5x", "a.jpg"},
         {"--jobs", "0", "a.jpg"},

@@ -64,6 +64,21 @@ TEST_F(BatchTool, WritesWhatTheWindowWouldSaveAndExport) {
     EXPECT_EQ(ReadBytes(OutDir() + "/photo.dvl").size(), 16u + 8 * 40 * 30);
 }
 
+TEST_F(BatchTool, SimplifiesTheRegionsAsTheWindowDoes) {
+    const ToolRun run = RunBatchTool("--dvl --regions 2 --min-region 4 --paper a4 --output-dir " +
+                                     Quoted(OutDir()) + " " + Quoted(in.File("photo.jpg")));
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    Document started(ProjectSettings{.regionCount = 2, .smallestRegionHundredthsMm2 = 400});
+    started.SetPaper({210, 297, 10, 10, 10, 10});
+    const Document document = Document::FromPicture(ReadColorImage(in.File("photo.jpg")), {}, started);
+    EXPECT_EQ(document.settings().smallestRegion, document.SmallestRegionPixels(400));
+    EXPECT_EQ(document.settings().smallestRegion, 1); // a pixel of this picture is 6.3 mm wide on A4
+    EXPECT_LE(document.pixGroupCount(), 2);
+    ASSERT_EQ(document.WriteProjectFile(out.File("expected.dvl")), ProjectWriteStatus::Written);
+    EXPECT_EQ(ReadBytes(OutDir() + "/photo.dvl"), ReadBytes(out.File("expected.dvl")));
+}
+
 TEST_F(BatchTool, BadFilesFailOneByOneAndTheOthersAreStillDone) {
     const std::vector<uint8_t> jpeg = ReadBytes(in.File("photo.jpg"));
     WriteBytes(in.File("empty.jpg"), {});

@@ -119,6 +119,24 @@ TEST(ProjectFile, NewSettingsFollowTheSensitivityOnlyWhenSet) {
     EXPECT_EQ(ReadProjectFile(dir.File("plain.dvl")).project.settings, ProjectSettings{});
 }
 
+TEST(ProjectFile, RegionSettingsAreWrittenOnlyWhenSetAndReadBack) {
+    TempDir dir;
+    const std::vector<RichPixel> pixels = FourPixels();
+    const ProjectSettings regions{.regionCount = 300, .smallestRegionHundredthsMm2 = 400, .smallestRegion = 1234};
+    ASSERT_EQ(WriteProjectFile(dir.File("regions.dvl"), 1, 2, 2, pixels, 63, true, regions),
+              ProjectWriteStatus::Written);
+    const std::vector<uint8_t> bytes = ReadBytes(dir.File("regions.dvl"));
+    std::vector<uint8_t> block = {'D', 'V', 'L', 'X'};
+    for (const auto& [tag, value] : {std::pair{"RGNC", 300}, std::pair{"RGNA", 400}, std::pair{"RGNP", 1234}}) {
+        block.insert(block.end(), tag, tag + 4);
+        PutWord(block, 4);
+        PutWord(block, value);
+    }
+    ASSERT_EQ(bytes.size(), 48u + block.size()); // no "SPCK": Remove Specks is off
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 48, bytes.end()), block);
+    EXPECT_EQ(ReadProjectFile(dir.File("regions.dvl")).project.settings, regions);
+}
+
 struct SettingsBlock {
     const char* name;
     std::vector<uint8_t> block; // after the sensitivity word

@@ -3,6 +3,7 @@
 #include "../engine/TestImages.h"
 #include "FrameTestSupport.h"
 #include "io/ProjectFile.h"
+#include "app/SimplifyDialog.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -210,6 +211,50 @@ class HistoryTest : public QObject {
         f->seams->specksAnswer.reset();
         f->frame->EditRemoveSpecks->trigger();
         QCOMPARE(f->seams->specksAsked.back(), 40);
+    }
+
+    void simplifyRegionsShowsEachChoiceAndKeepsWhatOkChose() {
+        OpenShapes();
+        const Document grown = Now();
+        QVERIFY(grown.pixGroupCount() > 8);
+        f->seams->simplifyPreviews = {{6, 0}, {0, 0}, {4, 0}};
+        f->seams->simplifyAnswer = SimplifyChoice{4, 0};
+        f->frame->EditSimplifyRegions->trigger();
+        QCOMPARE(f->seams->simplifyAsked.back(), SimplifyChoice{});
+        QCOMPARE(f->seams->simplifyMade.size(), std::size_t(3));
+        QVERIFY(f->seams->simplifyMade[0] <= 6 && f->seams->simplifyMade[0] >= 1);
+        QCOMPARE(f->seams->simplifyMade[1], grown.pixGroupCount()); // off: the groups as grown
+        QCOMPARE(f->State().pixGroupCount(), f->seams->simplifyMade[2]);
+        QVERIFY(f->State().pixGroupCount() <= 4);
+        QVERIFY(Marked()); // a setting the project keeps
+        const Document simplified = Now();
+        QCOMPARE(f->State().document().settings().regionCount, 4);
+
+        // One step: undo gives the grown groups back, redo the regions.
+        f->frame->EditUndo->trigger();
+        QVERIFY(Now() == grown);
+        f->frame->EditRedo->trigger();
+        QVERIFY(Now() == simplified);
+
+        // Cancel puts the earlier choice back, however far the previews went.
+        f->seams->simplifyPreviews = {{0, 0}, {2, 0}};
+        f->seams->simplifyAnswer = std::nullopt;
+        f->frame->EditSimplifyRegions->trigger();
+        QCOMPARE(f->seams->simplifyAsked.back(), (SimplifyChoice{4, 0}));
+        QVERIFY(Now() == simplified);
+
+        // A sensitivity change keeps the simplification; a save and a reopen keep the regions.
+        f->frame->EditMoreAutoOutLine->trigger();
+        QCOMPARE(f->State().document().settings().regionCount, 4);
+        QVERIFY(f->State().pixGroupCount() <= 4);
+        const Bitmap outLine = *f->State().outLineImage();
+        const QString path = f->dir.filePath("regions.dvl");
+        f->seams->paths.push_back(path);
+        f->frame->FileSaveOutLine->trigger();
+        FrameFixture other;
+        other.Start({path});
+        QCOMPARE(other.State().document().settings().regionCount, 4);
+        QCOMPARE(*other.State().outLineImage(), outLine);
     }
 
     void withoutSpecksRemovedTheProjectIsTheOriginalLayout() {
