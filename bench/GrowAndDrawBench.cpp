@@ -13,6 +13,8 @@
 #include "segment/RegionGrowing.h"
 #include "segment/SpeckRemoval.h"
 #include "segment/ThreadPool.h"
+#include "document/Document.h"
+#include "regions/RegionSimplification.h"
 #include "io/JpegReader.h"
 #include "io/PdfWriter.h"
 #include "io/SvgWriter.h"
@@ -150,6 +152,38 @@ void RemoveSpecksRealPhoto(benchmark::State& state) {
     }
 }
 BENCHMARK(RemoveSpecksRealPhoto)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// Simplifying a real photograph (range(0)) to 300 regions, from its records to its groups (the
+// drawing is not included); range(1) 1: the photograph repeated to 6000 × 4000 (24 MP).
+void SimplifyRegionsRealPhoto(benchmark::State& state) {
+    const Photo* photo = RealPhoto(static_cast<int>(state.range(0)));
+    if (photo == nullptr) {
+        state.SkipWithError("photograph not installed (mate-backgrounds)");
+        return;
+    }
+    int32_t width = photo->image.Width();
+    int32_t height = photo->image.Height();
+    std::vector<RichPixel> source = photo->pixels;
+    if (state.range(1) == 1) {
+        source.resize(6000 * 4000);
+        for (int32_t y = 0; y < 4000; ++y) {
+            for (int32_t x = 0; x < 6000; ++x) {
+                source[static_cast<std::size_t>(y) * 6000 + x] =
+                    photo->pixels[static_cast<std::size_t>(y % height) * width + x % width];
+            }
+        }
+        width = 6000;
+        height = 4000;
+    }
+    std::vector<RichPixel> pixels = source;
+    int32_t regions = 0;
+    for (auto _ : state) {
+        regions = SimplifyRegions(pixels, width, height, kFineThreshold, {300, 0});
+    }
+    state.counters["regions"] = regions;
+    state.counters["megapixels"] = width * double(height) / 1e6;
+}
+BENCHMARK(SimplifyRegionsRealPhoto)->ArgsProduct({{0, 1, 2}, {0}})->Args({2, 1})->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // A 24-megapixel OutLine of a real photograph: the 18 MP photograph's OutLine at sensitivity 50,
 // repeated to 6000 × 4000. The records come along, for speck removal.

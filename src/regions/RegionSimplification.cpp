@@ -15,7 +15,7 @@ int32_t RegionCountForSensitivity(int32_t sensitivity) {
 
 namespace {
 
-constexpr int kInteriorPasses = 4;
+constexpr int kInteriorPasses = 3;
 constexpr int64_t kSpeck = 16;       // pixels
 constexpr int64_t kFineBudget = 64;  // pixels a fine region at least, on average
 
@@ -476,18 +476,29 @@ int32_t MergeUnpaintable(std::span<RichPixel> pixels, int32_t width, int32_t hei
     return count;
 }
 
+// A noisy texture splits into many small regions: the threshold doubles (up to twice) while a
+// band of rows across the middle splits into more than one region in kFineBudget pixels, which
+// bounds the merging's work whatever the picture. The band is grown alone, not the picture.
+int32_t FineThresholdFor(std::span<RichPixel> pixels, int32_t width, int32_t height, int32_t threshold) {
+    constexpr int32_t kBandRows = 64;
+    const int32_t rows = std::min(height, kBandRows);
+    const auto first = static_cast<std::size_t>((height - rows) / 2) * width;
+    const std::span<RichPixel> band = pixels.subspan(first, static_cast<std::size_t>(rows) * width);
+    for (int raise = 0; raise < 2; ++raise) {
+        if (GrowFine(band, width, rows, threshold) <= static_cast<int64_t>(band.size()) / kFineBudget) {
+            break;
+        }
+        threshold *= 2;
+    }
+    return threshold;
+}
+
 } // namespace
 
 int32_t SimplifyRegions(std::span<RichPixel> pixels, int32_t width, int32_t height,
                         int32_t fineThreshold, const SimplifyOptions& options) {
-    // A noisy texture splits into many small regions: the threshold doubles (up to four times)
-    // until they are fewer than one in kFineBudget pixels, which bounds the merging's work.
-    int32_t threshold = std::max(fineThreshold, 1);
-    int32_t fineCount = GrowFine(pixels, width, height, threshold);
-    for (int raise = 0; raise < 2 && fineCount > static_cast<int64_t>(pixels.size()) / kFineBudget; ++raise) {
-        threshold *= 2;
-        fineCount = GrowFine(pixels, width, height, threshold);
-    }
+    const int32_t threshold = FineThresholdFor(pixels, width, height, std::max(fineThreshold, 1));
+    const int32_t fineCount = GrowFine(pixels, width, height, threshold);
     std::vector<int32_t> fine(pixels.size());
     for (std::size_t p = 0; p < pixels.size(); ++p) {
         fine[p] = pixels[p].group;
@@ -519,8 +530,9 @@ int32_t SimplifyRegions(std::span<RichPixel> pixels, int32_t width, int32_t heig
     }
     std::vector<int32_t> rootOf;
     int32_t count = MergeUnpaintable(pixels, width, height, graph, fine, fineCount, rootOf);
-    for (int round = 0; round < 3 && target > 0 && count > target; ++round) {
-        MergeToCount(graph, count, target);
+    // The last merges may leave a few more unpaintable: aimed a little above the count.
+    for (int round = 0; round < 2 && target > 0 && count > target; ++round) {
+        MergeToCount(graph, count, target + target / 16);
         count = MergeUnpaintable(pixels, width, height, graph, fine, fineCount, rootOf);
     }
     return count;
