@@ -54,7 +54,7 @@ double ParseLineWeight(const std::string& text) {
     double millimetres = 0;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, millimetres);
-    if (text.empty() || error != std::errc{} || stop != end ||
+    if (text.empty() || error != std::errc{} || stop != end || !std::isfinite(millimetres) ||
         (millimetres != 0 && (millimetres < kThinnestLineMm || millimetres > kThickestLineMm))) {
         throw UsageError("--line-weight needs 0 or millimetres from 0.25 to 2, not \"" + text + "\"");
     }

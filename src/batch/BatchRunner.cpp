@@ -183,15 +183,19 @@ std::string ProcessImage(const std::string& image, const BatchOptions& options) 
 }
 
 void CheckDistinctOutputs(const BatchOptions& options) {
+    // Every output of every kind by its full name: "a-strokes.png" makes the "a-strokes.svg" that
+    // "a.png" makes with --svg-strokes.
+    const std::vector<OutputKind> kinds = OutputKinds(options);
     std::map<std::string, std::string> writers;
     for (const std::string& image : options.images) {
-        const std::filesystem::path stem = std::filesystem::path(image).stem();
-        const std::string output =
-            (std::filesystem::path(options.outputDir) / stem).lexically_normal().string();
-        const auto [at, added] = writers.emplace(output, image);
-        if (!added) {
-            throw UsageError(at->second + " and " + image + " would both write " + output +
-                             OutputKinds(options).front().suffix);
+        const std::filesystem::path base =
+            (std::filesystem::path(options.outputDir) / std::filesystem::path(image).stem()).lexically_normal();
+        for (const OutputKind& kind : kinds) {
+            const std::string output = base.string() + kind.suffix;
+            const auto [at, added] = writers.emplace(output, image);
+            if (!added) {
+                throw UsageError(at->second + " and " + image + " would both write " + output);
+            }
         }
     }
 }

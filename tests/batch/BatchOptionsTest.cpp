@@ -62,6 +62,8 @@ TEST(BatchOptions, RefusesWhatItCannotTake) {
         {"--min-region", "0", "a.jpg"},
         {"--min-region", "nan", "a.jpg"},
         {"--paper", "b5", "a.jpg"},
+        {"--line-weight", "nan", "--svg", "a.jpg"},
+        {"--line-weight", "inf", "--svg", "a.jpg"},
         {"--sensitivity", "high", "a.jpg"},
         {"--sensitivity", "5x", "a.jpg"},
         {"--jobs", "0", "a.jpg"},

@@ -178,6 +178,19 @@ TEST_F(BatchTool, TwoPicturesForOneOutputAreAUsageError) {
     }
 }
 
+TEST_F(BatchTool, OutputsOfOtherKindsWithTheSameNameAreAUsageErrorToo) {
+    std::filesystem::copy_file(in.File("photo.jpg"), in.File("a.jpg"));
+    std::filesystem::copy_file(in.File("photo.jpg"), in.File("a-strokes.jpg"));
+    const ToolRun run = RunBatchTool("--overwrite --svg --svg-strokes --output-dir " + Quoted(OutDir()) + " " +
+                                     Quoted(in.File("a.jpg")) + " " + Quoted(in.File("a-strokes.jpg")));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.output.find(in.File("a.jpg") + " and " + in.File("a-strokes.jpg") + " would both write " +
+                              OutDir() + "/a-strokes.svg"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(FileCount(OutDir()), 0u);
+}
+
 TEST_F(BatchTool, APictureGetsAllItsOutputsOrNone) {
     // The project cannot be written: a folder holds its name.
     std::filesystem::create_directory(OutDir() + "/photo.dvl");
