@@ -54,21 +54,18 @@ def mean_colour_error(rgb, labels):
 
 
 def felzenszwalb_at(rgb, regions):
-    """felzenszwalb with its scale searched until it gives about `regions` segments."""
-    low, high = 1.0, 1e6
+    """felzenszwalb with its scale searched until it gives about `regions` segments: the count
+    falls roughly as the scale rises, so each try scales it by the count's ratio."""
+    scale = 1000.0
     best = None
-    for _ in range(18):
-        scale = (low * high) ** 0.5
+    for _ in range(8):
         labels = segmentation.felzenszwalb(rgb, scale=scale, sigma=0.8, min_size=50)
         count = int(labels.max()) + 1
         if best is None or abs(count - regions) < abs(best[1] - regions):
             best = (labels, count)
-        if abs(count - regions) <= regions // 20:
+        if abs(count - regions) <= regions // 10:
             break
-        if count > regions:
-            low = scale
-        else:
-            high = scale
+        scale *= (count / regions) ** 1.2
     return best[0]
 
 
