@@ -50,6 +50,7 @@ const DocumentStep& History::StepAt(int index) const {
 }
 
 void History::Record(const QString& name, const std::function<void()>& change) {
+    EndStroke(); // a change in the middle of a stroke: the stroke so far is a step of its own
     if (recording_ > 0 || !document_.HasPicture() || !document_.outLineImage()) {
         change();
         return;
@@ -110,6 +111,9 @@ bool History::Brush(int32_t x, int32_t y, int32_t radius, EditState state, OverL
     if (!document_.HasPicture()) {
         return false;
     }
+    if (!stroke_.Recording()) {
+        BeginStroke(); // the rest of a stroke that a change cut in two
+    }
     const Bitmap& outLine = document_.EnsureOutLineImage();
     const ImageRect square = document_.BrushSquareAt(x, y, radius);
     if (!square.IsEmpty()) {
@@ -133,8 +137,15 @@ void History::EndStroke() {
     }
 }
 
-void History::Undo() { stack_->undo(); }
-void History::Redo() { stack_->redo(); }
+void History::Undo() {
+    EndStroke();
+    stack_->undo();
+}
+
+void History::Redo() {
+    EndStroke();
+    stack_->redo();
+}
 
 void History::Push(const QString& name, DocumentStep step) {
     stack_->push(new StepCommand(document_, name, std::make_shared<const DocumentStep>(std::move(step))));

@@ -30,7 +30,8 @@ class History : public QObject {
     // that fails puts the document back as it was (pixels, groups and settings) and throws on.
     void Record(const QString& name, const std::function<void()>& change);
 
-    // A brush stroke, press to release, is one step.
+    // A brush stroke, press to release, is one step. A change, an undo or a redo while a stroke
+    // runs ends it first: what it painted so far is a step, and the brush goes on in a new one.
     void BeginStroke();
     bool StrokeRunning() const { return stroke_.Recording(); }
     // Paints the brush's square around image point (x, y); false without a picture.

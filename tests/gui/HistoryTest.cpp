@@ -213,6 +213,41 @@ class HistoryTest : public QObject {
         QCOMPARE(f->seams->specksAsked.back(), 40);
     }
 
+    // Undo, redo or a change while the button is down: the stroke so far becomes a step, the
+    // rest of it another, and the history stays whole.
+    void commandsDuringAStrokeKeepTheHistoryWhole_data() {
+        QTest::addColumn<QString>("command");
+        for (const char* command : {"Undo", "Redo", "More AutoOutLine"}) {
+            QTest::newRow(command) << QString::fromLatin1(command);
+        }
+    }
+
+    void commandsDuringAStrokeKeepTheHistoryWhole() {
+        QFETCH(QString, command);
+        OpenShapes();
+        f->frame->EditSelectCoarseBrush->trigger();
+        const Document opened = Now();
+        Drag({{10, 80}, {30, 80}}); // an earlier step, for the undo to reach
+        f->SendMouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {20, 20});
+        f->SendMouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {40, 30});
+        QAction* action = command == QLatin1String("Undo")   ? f->frame->EditUndo
+                          : command == QLatin1String("Redo") ? f->frame->EditRedo
+                                                             : f->frame->EditMoreAutoOutLine;
+        action->trigger();
+        f->SendMouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {60, 40});
+        f->SendMouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {60, 40});
+        const Document after = Now();
+
+        while (f->frame->EditUndo->isEnabled()) {
+            f->frame->EditUndo->trigger();
+        }
+        QVERIFY(Now() == opened); // every pixel the strokes touched is back
+        while (f->frame->EditRedo->isEnabled()) {
+            f->frame->EditRedo->trigger();
+        }
+        QVERIFY(Now() == after);
+    }
+
     void simplifyRegionsShowsEachChoiceAndKeepsWhatOkChose() {
         OpenShapes();
         const Document grown = Now();
