@@ -476,6 +476,34 @@ int32_t MergeUnpaintable(std::span<RichPixel> pixels, int32_t width, int32_t hei
     return count;
 }
 
+// Borders grown a pixel at a time are ragged: peninsulas a pixel or two wide, which the drawing
+// turns into black with white specks of their own. A pixel whose 8 neighbours are mostly (five
+// or more) of one other region joins it; a few passes leave the borders smooth.
+void SmoothBorders(std::span<RichPixel> pixels, int32_t width, int32_t height) {
+    constexpr int kPasses = 2;
+    for (int pass = 0; pass < kPasses; ++pass) {
+        for (int32_t y = 1; y + 1 < height; ++y) {
+            for (int32_t x = 1; x + 1 < width; ++x) {
+                const auto at = [&](int32_t dx, int32_t dy) {
+                    return pixels[static_cast<std::size_t>(y + dy) * width + x + dx].group;
+                };
+                const int32_t own = at(0, 0);
+                if (at(-1, 0) == own && at(1, 0) == own && at(0, -1) == own && at(0, 1) == own) {
+                    continue;
+                }
+                const int32_t around[8] = {at(-1, -1), at(0, -1), at(1, -1), at(-1, 0),
+                                           at(1, 0),   at(-1, 1), at(0, 1),  at(1, 1)};
+                for (const int32_t candidate : around) {
+                    if (candidate != own && std::count(std::begin(around), std::end(around), candidate) >= 5) {
+                        pixels[static_cast<std::size_t>(y) * width + x].group = candidate;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // A noisy texture splits into many small regions: the threshold doubles (up to twice) while a
 // band of rows across the middle splits into more than one region in kFineBudget pixels, which
 // bounds the merging's work whatever the picture. The band is grown alone, not the picture.
@@ -535,6 +563,12 @@ int32_t SimplifyRegions(std::span<RichPixel> pixels, int32_t width, int32_t heig
         MergeToCount(graph, count, target + target / 16);
         count = MergeUnpaintable(pixels, width, height, graph, fine, fineCount, rootOf);
     }
-    return count;
+    // The borders smoothed, then the regions checked again on what the smoothing left.
+    SmoothBorders(pixels, width, height);
+    for (std::size_t p = 0; p < pixels.size(); ++p) {
+        fine[p] = pixels[p].group;
+    }
+    RegionGraph smoothed = BuildGraph(pixels, width, height, count);
+    return MergeUnpaintable(pixels, width, height, smoothed, fine, count, rootOf);
 }
 } // namespace dravolin
