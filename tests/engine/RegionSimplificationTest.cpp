@@ -30,6 +30,19 @@ std::vector<RichPixel> Patches(int32_t width, int32_t height, int32_t columns, i
     return pixels;
 }
 
+// A grey picture whose value at (x, y) is value(x, y).
+template <class Value>
+std::vector<RichPixel> Grey(int32_t width, int32_t height, Value value) {
+    std::vector<RichPixel> pixels(static_cast<std::size_t>(width) * height);
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            RichPixel& p = pixels[static_cast<std::size_t>(y) * width + x];
+            p.red = p.green = p.blue = static_cast<uint8_t>(value(x, y));
+        }
+    }
+    return pixels;
+}
+
 std::vector<int64_t> Sizes(std::span<const RichPixel> pixels, int32_t count) {
     std::vector<int64_t> sizes(static_cast<std::size_t>(count), 0);
     for (const RichPixel& p : pixels) {
@@ -84,15 +97,10 @@ Areas WhiteAreas(std::span<const RichPixel> pixels, int32_t width, int32_t heigh
 TEST(RegionSimplification, MergesTheMostAlikeNeighboursFirst) {
     // Four patches: the two on the left nearly alike, the two on the right far apart.
     const int32_t width = 64, height = 32;
-    std::vector<RichPixel> pixels(static_cast<std::size_t>(width) * height);
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-            RichPixel& p = pixels[static_cast<std::size_t>(y) * width + x];
-            const int q = x / 16;
-            const uint8_t value = q == 0 ? 100 : q == 1 ? 112 : q == 2 ? 200 : 20;
-            p.red = p.green = p.blue = value;
-        }
-    }
+    std::vector<RichPixel> pixels = Grey(width, height, [](int32_t x, int32_t) {
+        const int q = x / 16;
+        return q == 0 ? 100 : q == 1 ? 112 : q == 2 ? 200 : 20;
+    });
     const int32_t count = SimplifyRegions(pixels, width, height, 50, {3, 0});
     ASSERT_EQ(count, 3);
     const auto at = [&](int32_t x) { return pixels[static_cast<std::size_t>(10) * width + x].group; };
@@ -132,13 +140,8 @@ TEST(RegionSimplification, HonoursTheCountAndTheSmallestSize) {
 TEST(RegionSimplification, AThinStripCannotBeColouredAndIsMerged) {
     // A one-pixel line of its own colour across a flat picture: the drawing makes it all black.
     const int32_t width = 40, height = 30;
-    std::vector<RichPixel> pixels(static_cast<std::size_t>(width) * height);
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-            RichPixel& p = pixels[static_cast<std::size_t>(y) * width + x];
-            p.red = p.green = p.blue = y == 15 ? 0 : (x < 20 ? 250 : 120);
-        }
-    }
+    std::vector<RichPixel> pixels =
+        Grey(width, height, [](int32_t x, int32_t y) { return y == 15 ? 0 : (x < 20 ? 250 : 120); });
     const int32_t count = SimplifyRegions(pixels, width, height, 100, {3, 0});
     const Areas areas = WhiteAreas(pixels, width, height);
     EXPECT_EQ(count, static_cast<int32_t>(areas.perRegion.size()));

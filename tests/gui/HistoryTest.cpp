@@ -41,6 +41,17 @@ class HistoryTest : public QObject {
 
     Document Now() const { return f->State().document().Clone(); }
 
+    // The keyboard in the sensitivity box, its text selected, as a click into it leaves it.
+    bool FocusTheBox() const {
+        f->frame->activateWindow();
+        if (!QTest::qWaitForWindowActive(f->frame.get())) {
+            return false;
+        }
+        f->frame->SensitivityEdit->setFocus();
+        f->frame->SensitivityEdit->selectAll();
+        return true;
+    }
+
     // The box shows the document's sensitivity, whichever way it got there.
     void CheckBoxShowsSensitivity() const {
         QCOMPARE(f->frame->SensitivityEdit->text(), QString::number(f->State().sensitivity()));
@@ -357,11 +368,8 @@ class HistoryTest : public QObject {
 
     void oneKeyShortcutsAreTextInTheSensitivityBox() {
         OpenShapes();
-        f->frame->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(f->frame.get()));
+        QVERIFY(FocusTheBox());
         QSignalSpy fine(f->frame->EditSelectFineBrush, &QAction::triggered);
-        f->frame->SensitivityEdit->setFocus();
-        f->frame->SensitivityEdit->selectAll();
         QTest::keyClick(f->frame->SensitivityEdit, Qt::Key_1);
         QCOMPARE(fine.count(), 0);
         QCOMPARE(f->frame->SensitivityEdit->text(), QStringLiteral("1"));
@@ -369,11 +377,8 @@ class HistoryTest : public QObject {
 
     void enterInTheSensitivityBoxGivesTheKeysBackToThePicture() {
         OpenShapes();
-        f->frame->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(f->frame.get()));
+        QVERIFY(FocusTheBox());
         QSignalSpy fine(f->frame->EditSelectFineBrush, &QAction::triggered);
-        f->frame->SensitivityEdit->setFocus();
-        f->frame->SensitivityEdit->selectAll();
         QTest::keyClicks(f->frame->SensitivityEdit, QStringLiteral("55"));
         QTest::keyClick(f->frame->SensitivityEdit, Qt::Key_Return);
         QVERIFY(f->frame->ZoomedImage->hasFocus());
@@ -385,12 +390,9 @@ class HistoryTest : public QObject {
 
     void theUndoKeysInTheSensitivityBoxActOnTheDocument() {
         OpenShapes();
-        f->frame->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(f->frame.get()));
         Drag({{10, 10}, {40, 30}});
         const Document stroked = Now();
-        f->frame->SensitivityEdit->setFocus();
-        f->frame->SensitivityEdit->selectAll();
+        QVERIFY(FocusTheBox());
         QTest::keyClicks(f->frame->SensitivityEdit, QStringLiteral("7"));
         QCOMPARE(f->State().sensitivity(), 7);
         QTest::keyClick(f->frame->SensitivityEdit, Qt::Key_Z, Qt::ControlModifier);
