@@ -18,6 +18,7 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
 
@@ -89,12 +90,22 @@ void TApplicationFrame::OpenCommandLineFile(const QStringList& arguments) {
     }
     const QString& path = arguments.constFirst();
     // A picture named on the command line opens as Open Image does; anything else as a project.
-    if (!NamesProject(path) &&
-        LooksLikePicture(path.toStdString())) {
-        OpenImage(path);
-        return;
+    // A picture that cannot be read is said over the window, which stays open and empty.
+    try {
+        if (!NamesProject(path) && LooksLikePicture(path.toStdString())) {
+            OpenImage(path);
+            return;
+        }
+        OpenProject(path);
+    } catch (const std::exception&) {
+        QTimer::singleShot(0, this, [failure = std::current_exception()] {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception& error) {
+                DravolinApplication::ShowException(error);
+            }
+        });
     }
-    OpenProject(path);
 }
 
 void TApplicationFrame::RunHandler(const std::function<void()>& handler) {

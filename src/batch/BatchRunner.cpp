@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <system_error>
 #include <utility>
 #include <mutex>
 #include <new>
@@ -223,7 +224,11 @@ int RunBatch(const BatchOptions& options, std::ostream& errors, bool showProgres
     const std::size_t threads = std::min<std::size_t>(options.jobs, total);
     std::vector<std::jthread> workers;
     for (std::size_t t = 1; t < threads; ++t) {
-        workers.emplace_back(work);
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // a limit on threads: the pictures go to the jobs that started, this one at least
+        }
     }
     work();
     workers.clear();

@@ -1,13 +1,18 @@
 #include "segment/ThreadPool.h"
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 namespace dravolin {
 
 ThreadPool::ThreadPool(int threads) {
     for (int i = 1; i < std::max(threads, 1); ++i) {
-        workers_.emplace_back([this] { Work(); });
+        try {
+            workers_.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            break; // a limit on threads: the work runs on those that started, the caller's at least
+        }
     }
 }
 

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QImage>
 #include <QXmlStreamReader>
 
@@ -189,6 +192,32 @@ TEST_F(BatchTool, OutputsOfOtherKindsWithTheSameNameAreAUsageErrorToo) {
               std::string::npos)
         << run.output;
     EXPECT_EQ(FileCount(OutDir()), 0u);
+}
+
+TEST_F(BatchTool, ALimitOnThreadsLeavesTheWorkToTheThreadsThatStarted) {
+    // A limit of one task for the user: no thread can start but the tool's own. Root is not held
+    // by such a limit, so as root the tool runs as "nobody".
+    if (::system("command -v prlimit >/dev/null && command -v setpriv >/dev/null") != 0) {
+        GTEST_SKIP() << "prlimit and setpriv (util-linux) are needed";
+    }
+    for (const auto& folder : {in.Path(), out.Path(), out.Path() / "o"}) {
+        std::filesystem::permissions(folder, std::filesystem::perms::all);
+    }
+    for (const char* name : {"one.jpg", "two.jpg", "three.jpg"}) {
+        std::filesystem::copy_file(in.File("photo.jpg"), in.File(name));
+        std::filesystem::permissions(in.File(name), std::filesystem::perms::all);
+    }
+    const std::string asNobody = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const std::string command = asNobody + "prlimit --nproc=1 " + DRAVOLIN_BATCH_PATH + " --jobs 6 --output-dir " +
+                                Quoted(OutDir()) + " " + Quoted(in.File("one.jpg")) + " " +
+                                Quoted(in.File("two.jpg")) + " " + Quoted(in.File("three.jpg")) + " 2>&1";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    std::string output(4096, '\0');
+    output.resize(std::fread(output.data(), 1, output.size(), pipe));
+    const int status = ::pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status)) << output; // no abort
+    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    EXPECT_EQ(FileCount(OutDir()), 3u) << output;
 }
 
 TEST_F(BatchTool, APictureGetsAllItsOutputsOrNone) {

@@ -223,6 +223,20 @@ class OpeningTest : public QObject {
         QCOMPARE(f->frame->FilePanel->text(), kUntitledProject);
     }
 
+    void aDamagedPictureNamedOnTheCommandLineIsSaidOverAnEmptyWindow() {
+        const QString picture = Picture("cut.bmp", 9, 6);
+        QByteArray bytes = Bytes(picture);
+        bytes.truncate(bytes.size() / 2);
+        WriteBytes(picture, bytes);
+        f->frame.reset();
+        f->Start({picture}); // no throw: the window is made
+        QVERIFY(f->frame->isVisible());
+        QTRY_COMPARE(f->errors.size(), qsizetype(1));
+        QVERIFY(f->errors.constFirst().contains(QStringLiteral("cut.bmp")));
+        QVERIFY(!f->State().imageLoaded());
+        QCOMPARE(f->frame->FilePanel->text(), kUntitledProject);
+    }
+
     void aDamagedSettingsFileMeansAFirstStart() {
         f->frame.reset();
         QDir(f->settingsDir.path()).mkpath("Dravolin");
