@@ -119,12 +119,22 @@ Bitmap OverWhite(const QImage& argb) {
     return bitmap;
 }
 
-Bitmap ToBitmap(const QImage& decoded) {
+// Qt gives a null picture when a conversion has no memory: never an empty picture that a writer
+// would write.
+QImage Converted(const std::string& path, const QImage& decoded, QImage::Format format) {
+    QImage image = decoded.convertToFormat(format);
+    if (image.isNull()) {
+        throw ImageReadError(path, "there is not enough memory to open it");
+    }
+    return image;
+}
+
+Bitmap ToBitmap(const std::string& path, const QImage& decoded) {
     if (decoded.hasAlphaChannel()) {
-        return OverWhite(decoded.convertToFormat(QImage::Format_ARGB32));
+        return OverWhite(Converted(path, decoded, QImage::Format_ARGB32));
     }
     // Palette, grey and 16-bit pictures all become 8-bit colour here.
-    const QImage image = decoded.convertToFormat(QImage::Format_BGR888);
+    const QImage image = Converted(path, decoded, QImage::Format_BGR888);
     Bitmap bitmap = Bitmap::ToBeFilled(image.width(), image.height());
     const auto rowBytes = static_cast<std::size_t>(image.width()) * 3;
     for (int y = 0; y < image.height(); ++y) {
@@ -168,10 +178,17 @@ Bitmap ReadBmpFile(const std::string& path) {
         throw ImageReadError(path, "not a readable Windows bitmap (" +
                                        reader.errorString().toStdString() + ")");
     }
-    return ToBitmap(image);
+    return ToBitmap(path, image);
 }
 
 namespace {
+
+// The formats Dravolin! opens through Qt's readers. Others Qt can read (SVG, which loads the
+// files it names, XBM, XPM, ICO …) are not pictures to trace.
+bool OpensFormat(const QByteArray& format) {
+    static const QByteArray kFormats[] = {"png", "tif", "tiff", "webp", "gif", "pbm", "pgm", "ppm"};
+    return std::find(std::begin(kFormats), std::end(kFormats), format.toLower()) != std::end(kFormats);
+}
 
 // The EXIF orientation (1 to 8) that Qt's JPEG reader finds in a file's header; 1 without one or
 // with a broken one.
@@ -195,7 +212,7 @@ Bitmap ReadWithQt(const std::string& path, QFile& file) {
     QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
-    if (!reader.canRead()) {
+    if (!reader.canRead() || !OpensFormat(reader.format())) {
         throw ImageReadError(path, "not a picture Dravolin! can open (a Windows bitmap, JPEG, "
                                    "PNG, TIFF, WebP, GIF or PNM file)");
     }
@@ -210,7 +227,7 @@ Bitmap ReadWithQt(const std::string& path, QFile& file) {
         throw ImageReadError(path, "not a readable " + reader.format().toUpper().toStdString() +
                                        " picture (" + reader.errorString().toStdString() + ")");
     }
-    return ToBitmap(image);
+    return ToBitmap(path, image);
 }
 
 } // namespace
@@ -226,7 +243,7 @@ bool LooksLikePicture(const std::string& path) {
     }
     QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
-    return reader.canRead();
+    return reader.canRead() && OpensFormat(reader.format());
 }
 
 Bitmap ReadColorImage(const std::string& path, Progress* progress) {

@@ -203,5 +203,33 @@ TEST(PictureFormats, ContentNoReaderKnowsIsRefusedWithAMessage) {
     }
 }
 
+// Formats Qt reads that are no pictures to trace: SVG (whose reader loads the files it names),
+// XBM, XPM, ICO. Each is refused by its content, whatever its name.
+TEST(PictureFormats, OnlyTheNamedFormatsAreRead) {
+    TempDir dir;
+    const std::string otherPicture = dir.File("other.png");
+    QImage(4, 4, QImage::Format_RGB32).save(QString::fromStdString(otherPicture));
+    const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                            "width='4' height='4'><image width='4' height='4' xlink:href='" +
+                            otherPicture + "'/></svg>\n";
+    WriteBytes(dir.File("svg.jpg"), std::vector<uint8_t>(svg.begin(), svg.end()));
+    QImage small(8, 8, QImage::Format_RGB32);
+    small.fill(Qt::white);
+    for (const char* format : {"xbm", "xpm", "ico"}) {
+        ASSERT_TRUE(small.save(QString::fromStdString(dir.File(std::string(format) + ".jpg")), format)) << format;
+    }
+    for (const char* name : {"svg.jpg", "xbm.jpg", "xpm.jpg", "ico.jpg"}) {
+        EXPECT_FALSE(LooksLikePicture(dir.File(name))) << name;
+        try {
+            ReadColorImage(dir.File(name));
+            ADD_FAILURE() << name << " was read";
+        } catch (const ImageReadError& error) {
+            EXPECT_NE(std::string(error.what()).find("not a picture Dravolin! can open"), std::string::npos)
+                << error.what();
+        }
+    }
+    EXPECT_TRUE(LooksLikePicture(otherPicture));
+}
+
 } // namespace
 } // namespace dravolin
