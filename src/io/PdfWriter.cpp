@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <new>
 #include <string_view>
@@ -61,7 +62,9 @@ std::string PageContent(const VectorDrawing& drawing, const PageFit& fit, double
     const bool strokes = drawing.style == LineStyle::SingleStrokes;
     const bool thickened = !strokes && weight > 1;
     std::string text = "q\n" + PlacementMatrix(drawing, fit) + "0 g 0 G 1 J 1 j ";
-    AppendNumber(text, strokes ? weight : weight - 1, 3);
+    // Outlines are thickened by a stroke of what the weight adds to a pixel: none when a pixel
+    // is already as thick (a negative width is no width to a reader).
+    AppendNumber(text, strokes ? weight : std::max(weight - 1, 0.0), 3);
     text += " w\n";
     const char* paint = strokes ? "S\n" : thickened ? "B*\n" : "f*\n";
     for (const PathGroup& group : drawing.groups) {

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -394,6 +396,46 @@ TEST(PdfFile, IsOnePageLaidOutAsPrinting) {
     EXPECT_NEAR(top, fit.topMm * dotsPerMm, 1.5);
     EXPECT_NEAR(bottom, (fit.topMm + fit.heightMm) * dotsPerMm, 1.5);
     EXPECT_LT(right - left, fit.widthMm * dotsPerMm / 40); // one pixel wide of 50
+}
+
+// The page content streams of a PDF, inflated.
+std::string PdfContent(const std::string& pdf) {
+    std::string content;
+    for (std::size_t at = pdf.find("FlateDecode"); at != std::string::npos; at = pdf.find("FlateDecode", at + 1)) {
+        const std::size_t start = pdf.find("\nstream\n", at);
+        const std::size_t end = pdf.find("\nendstream", start);
+        if (start == std::string::npos || end == std::string::npos) {
+            break;
+        }
+        z_stream zs{};
+        inflateInit(&zs);
+        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(pdf.data() + start + 8));
+        zs.avail_in = static_cast<uInt>(end - start - 8);
+        char buffer[65536];
+        int status = Z_OK;
+        while (status == Z_OK) {
+            zs.next_out = reinterpret_cast<Bytef*>(buffer);
+            zs.avail_out = sizeof buffer;
+            status = inflate(&zs, Z_NO_FLUSH);
+            content.append(buffer, sizeof buffer - zs.avail_out);
+        }
+        inflateEnd(&zs);
+    }
+    return content;
+}
+
+TEST(PdfFile, NeverWritesANegativeLineWidth) {
+    // A small OutLine on A4: one pixel measures more than the line weight asked for.
+    const Bitmap outLine = OutLineFromRows({"........", ".####...", ".#..#...", ".####...", "........"});
+    const PageFit fit = FitOnPaper({210, 297, 10, 10, 10, 10}, 8, 5);
+    for (const double weightMm : {0.0, 0.25, 2.0}) {
+        const std::string content = PdfContent(WrittenBy(
+            [&](std::FILE* f) { return WritePdf(f, TraceOutlines(outLine), fit, weightMm); }));
+        const std::size_t width = content.find(" w\n");
+        ASSERT_NE(width, std::string::npos) << weightMm;
+        const std::size_t number = content.rfind(' ', width - 1) + 1;
+        EXPECT_GE(std::stod(content.substr(number, width - number)), 0.0) << weightMm << ": " << content.substr(0, 200);
+    }
 }
 
 } // namespace
