@@ -39,6 +39,9 @@ std::array<uint8_t, kHeaderSize> BmpHeader(const Bitmap& bitmap) {
 } // namespace
 
 bool WriteBmp(std::FILE* file, const Bitmap& bitmap) {
+    if (bitmap.IsEmpty()) {
+        return false; // no reader takes a picture without pixels
+    }
     const auto header = BmpHeader(bitmap);
     bool ok = std::fwrite(header.data(), 1, header.size(), file) == header.size();
     // The bitmap's rows already have the BMP layout; only the padding is written as zeros.

@@ -22,6 +22,9 @@ const char* ExtensionOf(ExportFormat format) {
 
 bool WriteOutLineExport(std::FILE* file, const Bitmap& outLine, const ExportChoice& choice,
                         const Paper& paper) {
+    if (outLine.IsEmpty()) {
+        return false; // a page for no pixels would have no size
+    }
     if (choice.format == ExportFormat::Png) {
         return WriteOutLinePng(file, outLine);
     }

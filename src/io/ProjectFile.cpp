@@ -148,6 +148,10 @@ ProjectReadResult ReadProjectFile(const std::string& path, Progress* progress) {
 bool WriteProject(std::FILE* file, int32_t fileVersion, int32_t width, int32_t height,
                   std::span<const RichPixel> pixels, int32_t sensitivity,
                   const ProjectSettings& settings, Progress* progress) {
+    if (width < 1 || height < 1 ||
+        pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+        return false; // a project no reader could open
+    }
     // Every write is attempted; any short one fails the save.
     bool ok = WriteWord(file, fileVersion);
     ok = WriteWord(file, width) && ok;

@@ -1,6 +1,8 @@
 #include "TempDir.h"
 #include "TestImages.h"
 #include "io/AtomicFile.h"
+#include "io/BmpWriter.h"
+#include "io/OutLineExport.h"
 #include "io/ProjectFile.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +137,20 @@ TEST(ProjectFile, RegionSettingsAreWrittenOnlyWhenSetAndReadBack) {
     ASSERT_EQ(bytes.size(), 48u + block.size()); // no "SPCK": Remove Specks is off
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 48, bytes.end()), block);
     EXPECT_EQ(ReadProjectFile(dir.File("regions.dvl")).project.settings, regions);
+}
+
+TEST(Writers, RefuseAPictureWithoutPixels) {
+    const Bitmap empty;
+    std::FILE* sink = std::tmpfile();
+    ASSERT_NE(sink, nullptr);
+    EXPECT_FALSE(WriteBmp(sink, empty));
+    EXPECT_FALSE(WriteProject(sink, 1, 0, 0, {}, 50));
+    for (const ExportFormat format : {ExportFormat::Png, ExportFormat::Svg, ExportFormat::Pdf}) {
+        EXPECT_FALSE(WriteOutLineExport(sink, empty, {format, LineStyle::Outlines, 0}, Paper{}))
+            << static_cast<int>(format);
+    }
+    EXPECT_EQ(std::ftell(sink), 0); // nothing was written
+    std::fclose(sink);
 }
 
 struct SettingsBlock {
