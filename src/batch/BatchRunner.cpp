@@ -118,8 +118,13 @@ std::string ExistingOutput(const Outputs& outputs) {
 }
 
 std::string WriteFailure(const std::string& image, const std::string& output, bool exists) {
+    std::error_code ignored;
+    const std::filesystem::file_status target = std::filesystem::status(output, ignored);
     const std::string reason =
-        exists ? "it already exists (use --overwrite to replace it)" : std::strerror(errno);
+        exists ? "it already exists (use --overwrite to replace it)"
+        : std::filesystem::exists(target) && !std::filesystem::is_regular_file(target)
+            ? "it is not a regular file (a folder, a pipe or a device), which a picture's output never replaces"
+            : std::strerror(errno);
     return image + ": cannot write " + output + ": " + reason;
 }
 

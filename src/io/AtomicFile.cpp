@@ -139,8 +139,10 @@ AtomicWriteResult StageFile(const std::string& path, const std::function<bool(st
     struct stat existing {};
     const bool replacing = ::stat(target.c_str(), &existing) == 0;
     if (replacing) {
-        if (S_ISDIR(existing.st_mode)) {
-            errno = EISDIR; // a folder of that name can never be replaced by the file
+        if (!S_ISREG(existing.st_mode)) {
+            // A folder, a pipe or a device of that name is never replaced by a file: renaming
+            // over /dev/null, say, would take the system's device away.
+            errno = S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
             return AtomicWriteResult::CannotCreate;
         }
         // A read-only file stays read-only: renaming over it would bypass its permissions.

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -218,6 +220,30 @@ TEST_F(BatchTool, ALimitOnThreadsLeavesTheWorkToTheThreadsThatStarted) {
     ASSERT_TRUE(WIFEXITED(status)) << output; // no abort
     EXPECT_EQ(WEXITSTATUS(status), 0) << output;
     EXPECT_EQ(FileCount(OutDir()), 3u) << output;
+}
+
+TEST_F(BatchTool, AnOutputThatIsNoRegularFileIsRefused) {
+    const std::filesystem::path targets = out.Path() / "targets";
+    std::filesystem::create_directory(targets);
+    ASSERT_EQ(::mkfifo((targets / "pipe").c_str(), 0600), 0);
+    std::filesystem::create_directory(targets / "folder");
+    std::vector<std::string> kinds = {"pipe", "folder"};
+    if (::mknod((targets / "device").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) {
+        kinds.push_back("device"); // a copy of /dev/null's node: only root may make one
+    } else {
+        std::printf("without the privilege to make a device node, the device case is skipped\n");
+    }
+    for (const std::string& kind : kinds) {
+        std::filesystem::remove(OutDir() + "/photo.dvl");
+        std::filesystem::create_symlink(targets / kind, OutDir() + "/photo.dvl");
+        const ToolRun run = RunBatchTool("--overwrite --dvl --output-dir " + Quoted(OutDir()) + " " +
+                                         Quoted(in.File("photo.jpg")));
+        EXPECT_EQ(run.status, 1) << kind;
+        EXPECT_NE(run.output.find("it is not a regular file"), std::string::npos) << kind << ": " << run.output;
+        const std::filesystem::file_status after = std::filesystem::status(targets / kind);
+        EXPECT_FALSE(std::filesystem::is_regular_file(after)) << kind << " was replaced";
+        EXPECT_TRUE(std::filesystem::is_symlink(OutDir() + "/photo.dvl")) << kind;
+    }
 }
 
 TEST_F(BatchTool, APictureGetsAllItsOutputsOrNone) {
