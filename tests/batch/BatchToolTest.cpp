@@ -210,7 +210,9 @@ TEST_F(BatchTool, ALimitOnThreadsLeavesTheWorkToTheThreadsThatStarted) {
         std::filesystem::permissions(in.File(name), std::filesystem::perms::all);
     }
     const std::string asNobody = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
-    const std::string command = asNobody + "prlimit --nproc=1 " + DRAVOLIN_BATCH_PATH + " --jobs 6 --output-dir " +
+    // The leak checker stops the world with a thread of its own at exit: not under this limit.
+    const std::string command = "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" " + asNobody +
+                                "prlimit --nproc=1 " + DRAVOLIN_BATCH_PATH + " --jobs 6 --output-dir " +
                                 Quoted(OutDir()) + " " + Quoted(in.File("one.jpg")) + " " +
                                 Quoted(in.File("two.jpg")) + " " + Quoted(in.File("three.jpg")) + " 2>&1";
     std::FILE* pipe = ::popen(command.c_str(), "r");
