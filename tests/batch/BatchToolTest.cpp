@@ -202,6 +202,9 @@ TEST_F(BatchTool, ALimitOnThreadsLeavesTheWorkToTheThreadsThatStarted) {
     if (::system("command -v prlimit >/dev/null && command -v setpriv >/dev/null") != 0) {
         GTEST_SKIP() << "prlimit and setpriv (util-linux) are needed";
     }
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer starts a thread of its own in every process";
+#endif
     for (const auto& folder : {in.Path(), out.Path(), out.Path() / "o"}) {
         std::filesystem::permissions(folder, std::filesystem::perms::all);
     }
