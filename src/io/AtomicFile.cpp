@@ -48,8 +48,8 @@ std::string FollowLinks(std::string path) {
 }
 
 // Creates the hidden file beside `target` that receives the bytes, as a new file is created
-// (0666 less the umask and the folder's default ACL), and names it in `temporary`.
-int CreateTemporaryBeside(const std::string& target, std::string& temporary) {
+// (`mode` less the umask and the folder's default ACL), and names it in `temporary`.
+int CreateTemporaryBeside(const std::string& target, std::string& temporary, mode_t mode) {
     static std::atomic<uint64_t> sequence{std::random_device{}()};
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     const std::string prefix = FolderOf(target) + "/." + NameOf(target) + ".";
@@ -62,7 +62,7 @@ int CreateTemporaryBeside(const std::string& target, std::string& temporary) {
             value /= sizeof kLetters - 1;
         }
         temporary = prefix + suffix;
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) {
             return fd;
         }
@@ -151,8 +151,19 @@ AtomicWriteResult StageFile(const std::string& path, const std::function<bool(st
         }
     }
     std::string temporary;
-    const int fd = CreateTemporaryBeside(target, temporary);
+    // A file being replaced may be private: its temporary is made private too, then given the
+    // file's own mode (and, for root, its owner) before the first byte.
+    const int fd = CreateTemporaryBeside(target, temporary, replacing ? 0600 : 0666);
     if (fd < 0) {
+        return AtomicWriteResult::CannotCreate;
+    }
+    // The owner first: changing it clears the set-user and set-group bits the mode then restores.
+    if (replacing && ((::geteuid() == 0 && ::fchown(fd, existing.st_uid, existing.st_gid) != 0) ||
+                      ::fchmod(fd, existing.st_mode & 07777) != 0)) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        errno = error;
         return AtomicWriteResult::CannotCreate;
     }
     // The first failure's reason is the one worth telling; later steps may overwrite errno.
@@ -176,9 +187,6 @@ AtomicWriteResult StageFile(const std::string& path, const std::function<bool(st
     errno = 0;
     bool ok = step(write(file));
     ok = step(std::fflush(file) == 0) && ok;
-    if (replacing) {
-        ok = step(::fchmod(fd, existing.st_mode & 07777) == 0) && ok; // a replaced file keeps them
-    }
     ok = step(::fsync(fd) == 0) && ok;
     ok = step(std::fclose(file) == 0) && ok;
     if (!ok) {

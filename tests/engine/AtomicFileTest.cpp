@@ -249,6 +249,22 @@ INSTANTIATE_TEST_SUITE_P(
                            return WriteFileAtomically(path, kWriteNew) == AtomicWriteResult::Written &&
                                   fs::status(path).permissions() == mode && ReadBytes(path) == kNew;
                        }},
+        PermissionCase{"APrivateFileIsPrivateWhileItIsWritten",
+                       [](const fs::path& folder) {
+                           const std::string path = (folder / "private.dvl").string();
+                           WriteBytes(path, kOld);
+                           fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+                           mode_t during = 0;
+                           const auto write = [&](std::FILE* file) {
+                               struct stat info {};
+                               ::fstat(::fileno(file), &info);
+                               during = info.st_mode & 07777;
+                               return kWriteNew(file);
+                           };
+                           return WriteFileAtomically(path, write) == AtomicWriteResult::Written &&
+                                  during == 0600 && fs::status(path).permissions() ==
+                                                        (fs::perms::owner_read | fs::perms::owner_write);
+                       }},
         PermissionCase{"ANewFileFollowsTheUmask",
                        [](const fs::path& folder) {
                            const mode_t previous = ::umask(027);
@@ -259,6 +275,30 @@ INSTANTIATE_TEST_SUITE_P(
                                                  (fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
                        }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AtomicFile, RootReplacingAnotherUsersFileKeepsItsOwner) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root may give a file to another user";
+    }
+    TempDir dir;
+    const std::string path = dir.File("theirs.dvl");
+    WriteBytes(path, kOld);
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    uid_t during = 0;
+    const auto write = [&](std::FILE* file) {
+        struct stat info {};
+        ::fstat(::fileno(file), &info);
+        during = info.st_uid;
+        return kWriteNew(file);
+    };
+    ASSERT_EQ(WriteFileAtomically(path, write), AtomicWriteResult::Written);
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(during, 65534u); // from before the first byte
+    EXPECT_EQ(after.st_uid, 65534u);
+    EXPECT_EQ(after.st_gid, 65534u);
+    EXPECT_EQ(ReadBytes(path), kNew);
+}
 
 TEST(AtomicFile, NoClobberWorksWithoutHardLinks) {
     TempDir dir;
