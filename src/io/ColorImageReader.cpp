@@ -206,6 +206,15 @@ int32_t JpegOrientation(const std::string& path) {
     }
 }
 
+// Whether a GIF file ends with its trailer byte, as every whole one does.
+bool EndsWithGifTrailer(QFile& file) {
+    const qint64 at = file.pos();
+    char last = 0;
+    const bool read = file.seek(file.size() - 1) && file.getChar(&last);
+    file.seek(at);
+    return read && last == ';';
+}
+
 // Every other format through Qt's readers, chosen by the content, turned upright by Qt.
 Bitmap ReadWithQt(const std::string& path, QFile& file) {
     RaiseQtAllocationLimit();
@@ -216,6 +225,11 @@ Bitmap ReadWithQt(const std::string& path, QFile& file) {
         throw ImageReadError(path, "not a picture Dravolin! can open (a Windows bitmap, JPEG, "
                                    "PNG, TIFF, WebP, GIF or PNM file)");
     }
+    const QByteArray format = reader.format().toLower();
+    if (format == "gif" && !EndsWithGifTrailer(file)) {
+        // Qt shows the rows a cut GIF still has and paints the rest: a false border across.
+        throw ImageReadError(path, "the GIF picture is damaged: its data ends early");
+    }
     const QSize size = reader.size();
     if (size.isValid() && !FitsInProject(size.width(), size.height())) {
         throw ImageReadError(path, "the picture has " + std::to_string(size.width()) + " × " +
@@ -224,7 +238,7 @@ Bitmap ReadWithQt(const std::string& path, QFile& file) {
     }
     QImage image;
     if (!reader.read(&image)) {
-        throw ImageReadError(path, "not a readable " + reader.format().toUpper().toStdString() +
+        throw ImageReadError(path, "not a readable " + format.toUpper().toStdString() +
                                        " picture (" + reader.errorString().toStdString() + ")");
     }
     return ToBitmap(path, image);

@@ -203,6 +203,42 @@ TEST(PictureFormats, ContentNoReaderKnowsIsRefusedWithAMessage) {
     }
 }
 
+// A picture whose data ends early is refused as damaged, whatever its format, with the format
+// named: a cut GIF too, which Qt would show with its missing rows painted.
+TEST(PictureFormats, APictureCutShortIsRefused) {
+    TempDir dir;
+    QImage image(60, 40, QImage::Format_RGB32);
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 60; ++x) {
+            image.setPixel(x, y, qRgb(x * 4, y * 6, (x * y) % 256));
+        }
+    }
+    std::map<std::string, std::vector<uint8_t>> whole = {
+        {"gif, its second frame gone", std::vector<uint8_t>(kTwoFrameGif.begin(), kTwoFrameGif.begin() + 34)},
+        {"gif, cut in its first frame", std::vector<uint8_t>(kTwoFrameGif.begin(), kTwoFrameGif.begin() + 26)},
+    };
+    for (const char* format : {"png", "tiff", "webp", "ppm"}) {
+        const std::string path = dir.File(std::string("whole.") + format);
+        ASSERT_TRUE(image.save(QString::fromStdString(path), format)) << format;
+        std::vector<uint8_t> bytes = testing::ReadBytes(path);
+        bytes.resize(bytes.size() * 3 / 10);
+        whole[format] = bytes;
+    }
+    for (const auto& [name, bytes] : whole) {
+        const std::string path = dir.File("cut.jpg"); // the content decides, not the name
+        WriteBytes(path, bytes);
+        try {
+            ReadColorImage(path);
+            ADD_FAILURE() << name << " was read";
+        } catch (const ImageReadError& error) {
+            const std::string what = error.what();
+            EXPECT_TRUE(what.find("damaged") != std::string::npos || what.find("not a readable ") != std::string::npos)
+                << name << ": " << what;
+            EXPECT_EQ(what.find("readable  picture"), std::string::npos) << name << ": " << what; // named
+        }
+    }
+}
+
 // Formats Qt reads that are no pictures to trace: SVG (whose reader loads the files it names),
 // XBM, XPM, ICO. Each is refused by its content, whatever its name.
 TEST(PictureFormats, OnlyTheNamedFormatsAreRead) {
