@@ -52,7 +52,11 @@ std::string FollowLinks(std::string path) {
 int CreateTemporaryBeside(const std::string& target, std::string& temporary, mode_t mode) {
     static std::atomic<uint64_t> sequence{std::random_device{}()};
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    const std::string prefix = FolderOf(target) + "/." + NameOf(target) + ".";
+    // "." + name + "." + six letters must still be a name the file system takes: a long name is
+    // shortened here, the target keeps it whole.
+    constexpr std::size_t kLongestName = NAME_MAX - 8;
+    const std::string name = NameOf(target).substr(0, kLongestName);
+    const std::string prefix = FolderOf(target) + "/." + name + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
         // Scrambled so that names from one sequence do not follow one another.
         uint64_t value = (sequence++ + static_cast<uint64_t>(::getpid())) * 0x9E3779B97F4A7C15ull;

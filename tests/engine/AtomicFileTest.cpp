@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -298,6 +299,15 @@ TEST(AtomicFile, RootReplacingAnotherUsersFileKeepsItsOwner) {
     EXPECT_EQ(after.st_uid, 65534u);
     EXPECT_EQ(after.st_gid, 65534u);
     EXPECT_EQ(ReadBytes(path), kNew);
+}
+
+TEST(AtomicFile, AnyNameTheFileSystemAllowsCanBeWritten) {
+    TempDir dir;
+    const std::string longest = dir.File(std::string(NAME_MAX - 4, 'n') + ".bmp"); // 255 bytes
+    ASSERT_EQ(WriteFileAtomically(longest, kWriteNew), AtomicWriteResult::Written) << std::strerror(errno);
+    EXPECT_EQ(ReadBytes(longest), kNew);
+    ASSERT_EQ(WriteFileAtomically(longest, kWriteNew), AtomicWriteResult::Written); // and replaced
+    EXPECT_EQ(EntriesIn(dir.Path()), 1);
 }
 
 TEST(AtomicFile, NoClobberWorksWithoutHardLinks) {
