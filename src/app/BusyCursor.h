@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/Document.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 
@@ -26,5 +28,11 @@ class BusyCursor {
   private:
     bool shown_;
 };
+
+// From about eight million pixels a growth takes longer than a tenth of a second: the wait cursor.
+inline bool GrowthTakesLong(const Document& document) {
+    constexpr int64_t kBusyPixels = 8'000'000;
+    return int64_t{document.Width()} * document.Height() >= kBusyPixels;
+}
 
 } // namespace dravolin

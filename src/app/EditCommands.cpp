@@ -149,14 +149,14 @@ void TApplicationFrame::EditSimplifyRegionsExecute(QObject*) {
         SetSimplification(chosen ? *chosen : before);
         if (chosen) {
             QSettings stored(kSettingsOrganization, kSettingsApplication); // new pictures open so
-            stored.setValue(QStringLiteral("regions/count"), chosen->regionCount);
-            stored.setValue(QStringLiteral("regions/smallestHundredthsMm2"), chosen->smallestRegionHundredthsMm2);
+            stored.setValue(kRegionCountSetting, chosen->regionCount);
+            stored.setValue(kSmallestRegionSetting, chosen->smallestRegionHundredthsMm2);
         }
     });
 }
 
 int TApplicationFrame::SetSimplification(const SimplifyChoice& choice) {
-    const BusyCursor busy(document_.Width() * static_cast<int64_t>(document_.Height()) >= 8'000'000);
+    const BusyCursor busy(GrowthTakesLong(document_));
     if (document_.SetSimplification(choice.regionCount, choice.smallestRegionHundredthsMm2)) {
         RedrawView();
     }

@@ -258,8 +258,8 @@ void TApplicationFrame::RestoreSettings() {
     preferences_ = Preferences::Load();
     const QSettings settings(kSettingsOrganization, kSettingsApplication);
     // New pictures open with the simplification chosen last (none on a first start).
-    document_.SetSimplification(settings.value(QStringLiteral("regions/count"), 0).toInt(),
-                                settings.value(QStringLiteral("regions/smallestHundredthsMm2"), 0).toInt());
+    document_.SetSimplification(settings.value(kRegionCountSetting, 0).toInt(),
+                                settings.value(kSmallestRegionSetting, 0).toInt());
     // Damaged or missing: the first start's 640 × 480, centred, stays.
     restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray());
     for (QFileDialog* dialog : {OpenImageDialog, OpenOutLineDialog, FileSaveOutLineAsDialog,

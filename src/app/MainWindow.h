@@ -214,8 +214,7 @@ class TApplicationFrame : public QMainWindow {
     // The project's and the picture's names, as the window shows them.
     QString OutLineFileName() const { return QString::fromStdString(document_.outLineFileName()); }
     void SetOutLineFileName(const QString& path) { document_.SetOutLineFileName(path.toStdString()); }
-    void PrintOutLineImage(QPainter& painter, QPrinter& printer);
-    // The print preview's pages: the OutLine on one page, or over a poster's sheets with
+    // The printed pages: the OutLine on one page, or over a poster's sheets with
     // registration crosses and each sheet's "row, column", lines thickened as chosen.
     void PrintPages(QPrinter& printer, const PrintOptions& options);
     QPrinter& PreviewPrinter(); // the current printer, or a PDF printer when there is none

@@ -32,35 +32,7 @@ void TApplicationFrame::FilePrintOutLineExecute(QObject*) {
     }
     QPrinter& printer = seams_->Printer();
     printer.setDocName(tr("Dravolin! OutLine"));
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        throw std::runtime_error(tr("The printer cannot start printing").toStdString());
-    }
-    PrintOutLineImage(painter, printer);
-    painter.end();
-}
-
-void TApplicationFrame::PrintOutLineImage(QPainter& painter, QPrinter& printer) {
-    if (!document_.outLineImage()) {
-        return;
-    }
-    const Bitmap& outLine = *document_.outLineImage();
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-    if (page.width() < 1 || page.height() < 1) {
-        ShowFailure(tr("Bad printer info"));
-        return;
-    }
-    const PrintPlacement placement =
-        PlaceOnPage(page.width(), page.height(), outLine.Width(), outLine.Height());
-    BitmapSlot turned;
-    if (placement.turned) {
-        turned = TurnCounterClockwise(outLine);
-    }
-    const Bitmap& source = turned ? *turned : outLine;
-    const QImage image(source.ScanLine(0), source.Width(), source.Height(),
-                       static_cast<qsizetype>(source.Stride()), QImage::Format_BGR888);
-    // The painter's origin is the printable area's top-left corner.
-    painter.drawImage(QRect(placement.left, placement.top, placement.width, placement.height), image);
+    PrintPages(printer, PrintOptions{}); // one page, the lines as traced
 }
 
 void TApplicationFrame::FilePrintPreviewExecute(QObject*) {

@@ -26,12 +26,6 @@ int StrToInt(const QString& text) {
     return value;
 }
 
-// From about eight million pixels a growth takes longer than a tenth of a second: the wait cursor.
-bool GrowthTakesLong(const Document& document) {
-    constexpr int64_t kBusyPixels = 8'000'000;
-    return int64_t{document.Width()} * document.Height() >= kBusyPixels;
-}
-
 } // namespace
 
 bool TApplicationFrame::IsHistoryKey(const QKeyEvent& key) const {

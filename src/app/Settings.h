@@ -11,6 +11,10 @@ namespace dravolin {
 inline const QString kSettingsOrganization = QStringLiteral("Dravolin");
 inline const QString kSettingsApplication = QStringLiteral("dravolin");
 
+// The simplification chosen last, for the next picture opened.
+inline const QString kRegionCountSetting = QStringLiteral("regions/count");
+inline const QString kSmallestRegionSetting = QStringLiteral("regions/smallestHundredthsMm2");
+
 // The last projects and pictures opened or saved, newest first, at most ten, kept in the settings.
 class RecentFiles {
   public:

@@ -85,7 +85,6 @@ class Document {
     // Counts the growths, so a change can tell whether the groups were grown anew.
     std::size_t Growths() const { return growths_; }
 
-    void SetImageFileName(std::string name) { imageFileName_ = std::move(name); }
     void SetOutLineFileName(std::string name) { outLineFileName_ = std::move(name); }
     void SetOutLineEdited(bool edited) { outLineEdited_ = edited; }
 
@@ -110,7 +109,6 @@ class Document {
     // --- simplified regions ---
     // The page sizes on paper are measured on: the printer's paper, or the locale's (not stored).
     void SetPaper(const Paper& paper) { paper_ = paper; }
-    const Paper& paper() const { return paper_; }
     // Regions a person can colour (see SimplifyRegions): a count (0: from the sensitivity) and
     // a smallest area in hundredths of mm² on the paper (0: none); both 0: off, the groups as
     // grown. Gives whether the groups were grown anew.

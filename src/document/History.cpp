@@ -101,6 +101,7 @@ bool History::ReplacedSince(const PixelSnapshot& before) const {
 }
 
 void History::BeginStroke() {
+    EndStroke(); // a release never seen: what that stroke painted is still a step
     if (document_.HasPicture()) {
         const Bitmap& outLine = document_.EnsureOutLineImage();
         stroke_.Begin(outLine.Width(), outLine.Height());

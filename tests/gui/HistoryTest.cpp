@@ -228,7 +228,7 @@ class HistoryTest : public QObject {
     // rest of it another, and the history stays whole.
     void commandsDuringAStrokeKeepTheHistoryWhole_data() {
         QTest::addColumn<QString>("command");
-        for (const char* command : {"Undo", "Redo", "More AutoOutLine"}) {
+        for (const char* command : {"Undo", "Redo", "More AutoOutLine", "a press whose release was lost"}) {
             QTest::newRow(command) << QString::fromLatin1(command);
         }
     }
@@ -241,10 +241,14 @@ class HistoryTest : public QObject {
         Drag({{10, 80}, {30, 80}}); // an earlier step, for the undo to reach
         f->SendMouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {20, 20});
         f->SendMouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {40, 30});
-        QAction* action = command == QLatin1String("Undo")   ? f->frame->EditUndo
-                          : command == QLatin1String("Redo") ? f->frame->EditRedo
-                                                             : f->frame->EditMoreAutoOutLine;
-        action->trigger();
+        if (command == QLatin1String("a press whose release was lost")) {
+            f->SendMouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {50, 35});
+        } else {
+            QAction* action = command == QLatin1String("Undo")   ? f->frame->EditUndo
+                              : command == QLatin1String("Redo") ? f->frame->EditRedo
+                                                                 : f->frame->EditMoreAutoOutLine;
+            action->trigger();
+        }
         f->SendMouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {60, 40});
         f->SendMouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {60, 40});
         const Document after = Now();
