@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numeric>
+#include <optional>
 #include <queue>
 #include <vector>
 
@@ -16,8 +17,10 @@ int32_t RegionCountForSensitivity(int32_t sensitivity) {
 namespace {
 
 constexpr int kInteriorPasses = 3;
+constexpr int kFinalRounds = 4;
 constexpr int64_t kSpeck = 16;       // pixels
 constexpr int64_t kFineBudget = 64;  // pixels a fine region at least, on average
+constexpr int32_t kFinePerRegion = 3; // fine regions (past the specks) for each region asked
 
 struct Lab {
     double L = 0, a = 0, b = 0;
@@ -49,9 +52,17 @@ class RegionGraph {
   public:
     explicit RegionGraph(int32_t count)
         : parent_(static_cast<std::size_t>(count)), size_(parent_.size(), 0), sums_(parent_.size()),
-          lab_(parent_.size()), head_(parent_.size(), -1), tail_(parent_.size(), -1) {
+          lab_(parent_.size()), head_(parent_.size(), -1), tail_(parent_.size(), -1),
+          family_(parent_.size()) {
         std::iota(parent_.begin(), parent_.end(), 0);
+        std::iota(family_.begin(), family_.end(), 0);
     }
+
+    // Regions of one family are the pieces of a region split at a neck: merged again they would
+    // be split again, so they merge only when nothing else is next to them.
+    void SetFamilies(std::vector<int32_t> families) { family_ = std::move(families); }
+    int32_t FamilyOf(int32_t root) const { return family_[static_cast<std::size_t>(root)]; }
+    bool SameFamily(int32_t a, int32_t b) const { return FamilyOf(a) == FamilyOf(b); }
 
     void AddPixel(int32_t region, const RichPixel& pixel) {
         ++size_[region];
@@ -122,10 +133,11 @@ class RegionGraph {
         return a;
     }
 
-    // The root's cheapest neighbour, or −1; drops the ends that lead back into the root.
+    // The root's cheapest neighbour outside its family (or in it, when there is no other), or
+    // −1; drops the ends that lead back into the root.
     int32_t CheapestNeighbour(int32_t root) {
         int32_t best = -1;
-        double bestCost = 0;
+        std::pair<bool, double> bestCost{};
         int32_t previous = -1;
         for (int32_t e = head_[root]; e >= 0; e = next_[e]) {
             const int32_t other = Find(other_[e]);
@@ -134,7 +146,7 @@ class RegionGraph {
                 continue;
             }
             other_[e] = other;
-            const double cost = Cost(root, other);
+            const std::pair<bool, double> cost{SameFamily(root, other), Cost(root, other)};
             if (best < 0 || cost < bestCost) {
                 best = other;
                 bestCost = cost;
@@ -177,6 +189,7 @@ class RegionGraph {
     std::vector<Lab> lab_;
     std::vector<int32_t> head_, tail_;
     std::vector<int32_t> other_, next_; // edge ends
+    std::vector<int32_t> family_;       // by root
 };
 
 // Step 1: each record's group becomes its fine region, numbered by first pixel; gives the count.
@@ -328,7 +341,7 @@ int32_t MergeToCount(RegionGraph& graph, int32_t regions, int32_t target) {
         queue.pop();
         const int32_t a = graph.Find(top.a);
         const int32_t b = graph.Find(top.b);
-        if (a == b) {
+        if (a == b || graph.SameFamily(a, b)) {
             continue;
         }
         const double cost = graph.Cost(a, b);
@@ -392,70 +405,101 @@ int32_t Renumber(std::span<RichPixel> pixels, RegionGraph& graph, const std::vec
     return static_cast<int32_t>(rootOf.size());
 }
 
-// How many white 4-connected areas the drawing leaves each region (inner pixels only): runs of
-// white pixels joined to the runs they touch in the row above.
-std::vector<int32_t> InteriorAreas(std::span<const RichPixel> pixels, int32_t width, int32_t height,
-                                   int32_t regions) {
-    std::vector<int32_t> areas(static_cast<std::size_t>(regions), 0);
-    std::vector<int32_t> parent;
-    std::vector<int32_t> runRegion;
+// The white 4-connected areas the drawing leaves inside the regions (inner pixels only): runs of
+// white pixels, each joined to the runs it touches in the row above.
+class InteriorAreas {
+  public:
     struct Run {
-        int32_t start, end, id; // [start, end)
+        int32_t y, start, end, id; // [start, end) on row y
     };
-    std::vector<Run> above, here;
-    const auto find = [&](int32_t r) {
-        while (parent[r] != r) {
-            parent[r] = parent[parent[r]];
-            r = parent[r];
+
+    InteriorAreas(std::span<const RichPixel> pixels, int32_t width, int32_t height) {
+        const auto group = [&](int32_t x, int32_t y) { return pixels[static_cast<std::size_t>(y) * width + x].group; };
+        std::size_t above = 0, here = 0; // where the runs of the row above and of this row start
+        for (int32_t y = 1; y + 1 < height; ++y) {
+            here = runs_.size();
+            for (int32_t x = 1; x + 1 < width; ++x) {
+                const int32_t g = group(x, y);
+                if (g != group(x - 1, y) || g != group(x - 1, y - 1) || g != group(x, y - 1) ||
+                    g != group(x + 1, y - 1)) {
+                    continue;
+                }
+                if (runs_.size() > here && runs_.back().end == x) {
+                    ++runs_.back().end;
+                } else {
+                    const auto id = static_cast<int32_t>(parent_.size());
+                    parent_.push_back(id);
+                    region_.push_back(g);
+                    runs_.push_back({y, x, x + 1, id});
+                }
+            }
+            JoinToRowAbove(above, here);
+            above = here;
+        }
+        size_.assign(parent_.size(), 0);
+        for (Run& run : runs_) {
+            run.id = Find(run.id);
+            size_[static_cast<std::size_t>(run.id)] += run.end - run.start;
+        }
+    }
+
+    const std::vector<Run>& Runs() const { return runs_; }        // each with its area's id
+    bool IsArea(int32_t id) const { return parent_[static_cast<std::size_t>(id)] == id; }
+    int32_t RegionOf(int32_t area) const { return region_[static_cast<std::size_t>(area)]; }
+    int64_t SizeOf(int32_t area) const { return size_[static_cast<std::size_t>(area)]; }
+    std::size_t IdCount() const { return parent_.size(); }
+
+    // How many areas each of `regions` regions has.
+    std::vector<int32_t> CountPerRegion(int32_t regions) const {
+        std::vector<int32_t> areas(static_cast<std::size_t>(regions), 0);
+        for (std::size_t id = 0; id < parent_.size(); ++id) {
+            if (IsArea(static_cast<int32_t>(id))) {
+                ++areas[static_cast<std::size_t>(region_[id])];
+            }
+        }
+        return areas;
+    }
+
+  private:
+    int32_t Find(int32_t r) {
+        while (parent_[static_cast<std::size_t>(r)] != r) {
+            parent_[static_cast<std::size_t>(r)] = parent_[static_cast<std::size_t>(parent_[static_cast<std::size_t>(r)])];
+            r = parent_[static_cast<std::size_t>(r)];
         }
         return r;
-    };
-    const auto group = [&](int32_t x, int32_t y) { return pixels[static_cast<std::size_t>(y) * width + x].group; };
-    for (int32_t y = 1; y + 1 < height; ++y) {
-        here.clear();
-        for (int32_t x = 1; x + 1 < width; ++x) {
-            const int32_t g = group(x, y);
-            const bool white = g == group(x - 1, y) && g == group(x - 1, y - 1) && g == group(x, y - 1) &&
-                               g == group(x + 1, y - 1);
-            if (!white) {
-                continue;
-            }
-            if (!here.empty() && here.back().end == x) {
-                ++here.back().end;
-            } else {
-                const auto id = static_cast<int32_t>(parent.size());
-                parent.push_back(id);
-                runRegion.push_back(g);
-                here.push_back({x, x + 1, id});
-            }
-        }
-        std::size_t j = 0;
-        for (const Run& run : here) {
-            while (j < above.size() && above[j].end <= run.start) {
+    }
+    // Runs of one region that touch across two rows are one area (two white pixels one above
+    // the other are always of one region: the lower one's upper neighbour is its own).
+    void JoinToRowAbove(std::size_t above, std::size_t here) {
+        std::size_t j = above;
+        for (std::size_t i = here; i < runs_.size(); ++i) {
+            const Run& run = runs_[i];
+            while (j < here && runs_[j].end <= run.start) {
                 ++j;
             }
-            for (std::size_t k = j; k < above.size() && above[k].start < run.end; ++k) {
-                const int32_t a = find(run.id), b = find(above[k].id);
-                parent[std::max(a, b)] = std::min(a, b);
+            for (std::size_t k = j; k < here && runs_[k].start < run.end; ++k) {
+                const int32_t a = Find(run.id), b = Find(runs_[k].id);
+                parent_[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
             }
         }
-        std::swap(above, here);
     }
-    for (std::size_t r = 0; r < parent.size(); ++r) {
-        if (find(static_cast<int32_t>(r)) == static_cast<int32_t>(r)) {
-            ++areas[static_cast<std::size_t>(runRegion[r])];
-        }
-    }
-    return areas;
-}
+
+    std::vector<Run> runs_;
+    std::vector<int32_t> parent_, region_;
+    std::vector<int64_t> size_; // by area id
+};
 
 // Step 4 on the current regions: merges those without one white area of their own, a few
-// passes; gives the count left, the records renumbered.
+// passes; gives the count left, the records renumbered. `last` keeps the white areas of the
+// last pass when they are still those of the records.
 int32_t MergeUnpaintable(std::span<RichPixel> pixels, int32_t width, int32_t height, RegionGraph& graph,
-                         const std::vector<int32_t>& fine, int32_t fineCount, std::vector<int32_t>& rootOf) {
+                         const std::vector<int32_t>& fine, int32_t fineCount, std::vector<int32_t>& rootOf,
+                         std::optional<InteriorAreas>& last) {
     int32_t count = Renumber(pixels, graph, fine, fineCount, rootOf);
+    last.reset();
     for (int pass = 0; pass < kInteriorPasses && count > 1; ++pass) {
-        const std::vector<int32_t> areas = InteriorAreas(pixels, width, height, count);
+        const InteriorAreas& interiors = last.emplace(pixels, width, height);
+        const std::vector<int32_t> areas = interiors.CountPerRegion(count);
         // A region split in two by a neck is merged only while it is small: the neck is then
         // most of it; a large one keeps both its areas rather than swallow a neighbour.
         const int64_t smallSplit = static_cast<int64_t>(pixels.size()) / (4 * int64_t{count});
@@ -472,6 +516,7 @@ int32_t MergeUnpaintable(std::span<RichPixel> pixels, int32_t width, int32_t hei
         }
         MergeSmall(graph, std::move(unpaintable), 1, count);
         count = Renumber(pixels, graph, fine, fineCount, rootOf);
+        last.reset();
     }
     return count;
 }
@@ -504,6 +549,160 @@ void SmoothBorders(std::span<RichPixel> pixels, int32_t width, int32_t height) {
     }
 }
 
+// The pixel (x, y), not on the edge, joins the region most of its 8 neighbours are of, other
+// than its own.
+void JoinMostAround(std::span<RichPixel> pixels, int32_t width, int32_t x, int32_t y) {
+    const auto at = [&](int32_t dx, int32_t dy) {
+        return pixels[static_cast<std::size_t>(y + dy) * width + x + dx].group;
+    };
+    RichPixel& pixel = pixels[static_cast<std::size_t>(y) * width + x];
+    const int32_t around[8] = {at(-1, -1), at(0, -1), at(1, -1), at(-1, 0), at(1, 0), at(-1, 1), at(0, 1), at(1, 1)};
+    int32_t best = pixel.group;
+    std::ptrdiff_t bestCount = 0;
+    for (const int32_t candidate : around) {
+        const std::ptrdiff_t count = std::count(std::begin(around), std::end(around), candidate);
+        if (candidate != pixel.group && count > bestCount) {
+            best = candidate;
+            bestCount = count;
+        }
+    }
+    pixel.group = best;
+}
+
+// A ragged border can leave a region a white speck or two cut off from its own area by black:
+// a second place to colour, too small to colour. Each such speck (any area of a region but its
+// largest, up to kSpeck pixels) joins the region around it most, which draws it black. Gives
+// whether any did.
+bool DropStraySpecks(std::span<RichPixel> pixels, int32_t width, const InteriorAreas& interiors) {
+    std::vector<int32_t> largest; // by region: its largest area's id
+    for (std::size_t id = 0; id < interiors.IdCount(); ++id) {
+        const auto area = static_cast<int32_t>(id);
+        if (!interiors.IsArea(area)) {
+            continue;
+        }
+        const auto region = static_cast<std::size_t>(interiors.RegionOf(area));
+        if (region >= largest.size()) {
+            largest.resize(region + 1, -1);
+        }
+        if (largest[region] < 0 || interiors.SizeOf(area) > interiors.SizeOf(largest[region])) {
+            largest[region] = area;
+        }
+    }
+    bool changed = false;
+    for (const InteriorAreas::Run& run : interiors.Runs()) {
+        if (largest[static_cast<std::size_t>(interiors.RegionOf(run.id))] == run.id ||
+            interiors.SizeOf(run.id) > kSpeck) {
+            continue;
+        }
+        for (int32_t x = run.start; x < run.end; ++x) {
+            JoinMostAround(pixels, width, x, run.y);
+        }
+        changed = true;
+    }
+    return changed;
+}
+
+// Numbers the records' groups (below `labels`) 0, 1, 2 … by their first pixel; gives each
+// label's number.
+std::vector<int32_t> RenumberByFirstPixel(std::span<RichPixel> pixels, int32_t labels) {
+    std::vector<int32_t> number(static_cast<std::size_t>(labels), -1);
+    int32_t count = 0;
+    for (RichPixel& pixel : pixels) {
+        int32_t& n = number[static_cast<std::size_t>(pixel.group)];
+        if (n < 0) {
+            n = count++;
+        }
+        pixel.group = n;
+    }
+    return number;
+}
+
+// A region that a neck too thin to draw white splits into two places to colour becomes two
+// regions, one for each: every pixel of it joins the white area nearest to it (8-connected
+// steps within the region). Gives the count, the regions numbered by their first pixel again;
+// `families` (by region) gives the pieces their region's family.
+int32_t SplitAtNecks(std::span<RichPixel> pixels, int32_t width, int32_t height, int32_t count,
+                     const InteriorAreas& interiors, std::vector<int32_t>& families) {
+    const std::vector<int32_t> areas = interiors.CountPerRegion(count);
+    std::vector<int32_t> labelOf(interiors.IdCount(), -1); // by area: the region it becomes
+    std::vector<int32_t> originalOf(static_cast<std::size_t>(count));
+    std::iota(originalOf.begin(), originalOf.end(), 0);
+    std::vector<bool> numberKept(static_cast<std::size_t>(count), false);
+    std::vector<bool> reached(pixels.size(), false);
+    std::vector<std::size_t> queue;
+    for (const InteriorAreas::Run& run : interiors.Runs()) {
+        const int32_t region = interiors.RegionOf(run.id);
+        if (areas[static_cast<std::size_t>(region)] < 2) {
+            continue;
+        }
+        int32_t& label = labelOf[static_cast<std::size_t>(run.id)];
+        if (label < 0) { // the region's first area keeps its number
+            if (!numberKept[static_cast<std::size_t>(region)]) {
+                numberKept[static_cast<std::size_t>(region)] = true;
+                label = region;
+            } else {
+                label = static_cast<int32_t>(originalOf.size());
+                originalOf.push_back(region);
+            }
+        }
+        for (int32_t x = run.start; x < run.end; ++x) {
+            const std::size_t p = static_cast<std::size_t>(run.y) * width + x;
+            pixels[p].group = label;
+            reached[p] = true;
+            queue.push_back(p);
+        }
+    }
+    if (queue.empty()) {
+        return count;
+    }
+    for (std::size_t next = 0; next < queue.size(); ++next) {
+        const std::size_t p = queue[next];
+        const int32_t label = pixels[p].group;
+        const int32_t original = originalOf[static_cast<std::size_t>(label)];
+        const auto x = static_cast<int32_t>(p % width), y = static_cast<int32_t>(p / width);
+        for (int32_t dy = -1; dy <= 1; ++dy) {
+            for (int32_t dx = -1; dx <= 1; ++dx) {
+                if (x + dx < 0 || y + dy < 0 || x + dx >= width || y + dy >= height) {
+                    continue;
+                }
+                const std::size_t q = static_cast<std::size_t>(y + dy) * width + x + dx;
+                if (!reached[q] && pixels[q].group == original) {
+                    reached[q] = true;
+                    pixels[q].group = label;
+                    queue.push_back(q);
+                }
+            }
+        }
+    }
+    const std::vector<int32_t> number = RenumberByFirstPixel(pixels, static_cast<int32_t>(originalOf.size()));
+    std::vector<int32_t> split(originalOf.size());
+    for (std::size_t label = 0; label < originalOf.size(); ++label) {
+        if (number[label] >= 0) {
+            split[static_cast<std::size_t>(number[label])] = families[static_cast<std::size_t>(originalOf[label])];
+        }
+    }
+    const auto pieces = static_cast<int32_t>(std::count_if(number.begin(), number.end(), [](int32_t n) { return n >= 0; }));
+    split.resize(static_cast<std::size_t>(pieces));
+    families = std::move(split);
+    return pieces;
+}
+
+std::vector<int32_t> RootsSmallerThan(RegionGraph& graph, int32_t count, int64_t smallest) {
+    std::vector<int32_t> small;
+    for (int32_t r = 0; r < count; ++r) {
+        if (graph.Find(r) == r && graph.Size(r) < smallest) {
+            small.push_back(r);
+        }
+    }
+    return small;
+}
+
+// Noise leaves specks of a few pixels: each joins its nearest neighbour first, which spares
+// Ward's order most of its work. Gives the regions left.
+int32_t MergeSpecks(RegionGraph& graph, int32_t fineCount) {
+    return MergeSmall(graph, RootsSmallerThan(graph, fineCount, kSpeck), kSpeck, fineCount);
+}
+
 // A noisy texture splits into many small regions: the threshold doubles (up to twice) while a
 // band of rows across the middle splits into more than one region in kFineBudget pixels, which
 // bounds the merging's work whatever the picture. The band is grown alone, not the picture.
@@ -521,54 +720,98 @@ int32_t FineThresholdFor(std::span<RichPixel> pixels, int32_t width, int32_t hei
     return threshold;
 }
 
+// The smallest size is a promise: a piece a last split left below it joins its cheapest
+// neighbour, though that may leave the merged region a neck. Gives the count.
+int32_t EnforceSmallest(std::span<RichPixel> pixels, int32_t width, int32_t height, int32_t count,
+                        const std::vector<int32_t>& families, int64_t smallest) {
+    RegionGraph graph = BuildGraph(pixels, width, height, count);
+    std::vector<int32_t> small = RootsSmallerThan(graph, count, smallest);
+    if (small.empty()) {
+        return count;
+    }
+    graph.SetFamilies(families);
+    MergeSmall(graph, std::move(small), smallest, count);
+    std::vector<int32_t> labels(pixels.size());
+    for (std::size_t p = 0; p < pixels.size(); ++p) {
+        labels[p] = pixels[p].group;
+    }
+    std::vector<int32_t> rootOf;
+    return Renumber(pixels, graph, labels, count, rootOf);
+}
+
 } // namespace
 
 int32_t SimplifyRegions(std::span<RichPixel> pixels, int32_t width, int32_t height,
                         int32_t fineThreshold, const SimplifyOptions& options) {
-    const int32_t threshold = FineThresholdFor(pixels, width, height, std::max(fineThreshold, 1));
-    const int32_t fineCount = GrowFine(pixels, width, height, threshold);
+    const int32_t target = options.regionCount;
+    int32_t threshold = FineThresholdFor(pixels, width, height, std::max(fineThreshold, 1));
+    int32_t fineCount = GrowFine(pixels, width, height, threshold);
+    RegionGraph graph = BuildGraph(pixels, width, height, fineCount);
+    int32_t regions = MergeSpecks(graph, fineCount);
+    // A smooth picture can give too few fine regions to choose the count from: finer then.
+    for (int finer = 0; finer < 2 && target > 0 && regions < kFinePerRegion * target; ++finer) {
+        threshold = std::max(threshold / 2, 1);
+        fineCount = GrowFine(pixels, width, height, threshold);
+        graph = BuildGraph(pixels, width, height, fineCount);
+        regions = MergeSpecks(graph, fineCount);
+    }
     std::vector<int32_t> fine(pixels.size());
     for (std::size_t p = 0; p < pixels.size(); ++p) {
         fine[p] = pixels[p].group;
     }
-    RegionGraph graph = BuildGraph(pixels, width, height, fineCount);
-    // Noise leaves specks of a few pixels: each joins its nearest neighbour first, which spares
-    // Ward's order most of its work.
-    std::vector<int32_t> specks;
-    for (int32_t r = 0; r < fineCount; ++r) {
-        if (graph.Size(r) < kSpeck) {
-            specks.push_back(r);
-        }
-    }
-    int32_t regions = MergeSmall(graph, std::move(specks), kSpeck, fineCount);
     // Twice the count first: the unpaintable regions merge away, then Ward's order brings it
     // down to the count (two paintable neighbours merged keep one area), checked again.
-    const int32_t target = options.regionCount;
     if (target > 0) {
         regions = MergeToCount(graph, regions, 2 * target);
     }
     if (options.smallestRegion > 1) {
-        std::vector<int32_t> small;
-        for (int32_t r = 0; r < fineCount; ++r) {
-            if (graph.Find(r) == r && graph.Size(r) < options.smallestRegion) {
-                small.push_back(r);
-            }
-        }
-        regions = MergeSmall(graph, std::move(small), options.smallestRegion, regions);
+        regions = MergeSmall(graph, RootsSmallerThan(graph, fineCount, options.smallestRegion),
+                             options.smallestRegion, regions);
     }
     std::vector<int32_t> rootOf;
-    int32_t count = MergeUnpaintable(pixels, width, height, graph, fine, fineCount, rootOf);
-    // The last merges may leave a few more unpaintable: aimed a little above the count.
-    for (int round = 0; round < 2 && target > 0 && count > target; ++round) {
-        MergeToCount(graph, count, target + target / 16);
-        count = MergeUnpaintable(pixels, width, height, graph, fine, fineCount, rootOf);
-    }
-    // The borders smoothed, then the regions checked again on what the smoothing left.
+    std::optional<InteriorAreas> interiors;
+    int32_t count = MergeUnpaintable(pixels, width, height, graph, fine, fineCount, rootOf, interiors);
+    // The borders smoothed, then the regions checked again on what the smoothing left: too
+    // small, too many or unpaintable ones merge, specks go, and regions split at a neck become
+    // two, until none is split (or, with a count, until the count is within a tenth).
     SmoothBorders(pixels, width, height);
-    for (std::size_t p = 0; p < pixels.size(); ++p) {
-        fine[p] = pixels[p].group;
+    std::vector<int32_t> families(static_cast<std::size_t>(count));
+    std::iota(families.begin(), families.end(), 0);
+    for (int round = 0; round < kFinalRounds; ++round) {
+        for (std::size_t p = 0; p < pixels.size(); ++p) {
+            fine[p] = pixels[p].group;
+        }
+        RegionGraph regionGraph = BuildGraph(pixels, width, height, count);
+        regionGraph.SetFamilies(families);
+        regions = count;
+        if (options.smallestRegion > 1) {
+            regions = MergeSmall(regionGraph, RootsSmallerThan(regionGraph, count, options.smallestRegion),
+                                 options.smallestRegion, regions);
+        }
+        if (target > 0) {
+            MergeToCount(regionGraph, regions, target + target / 16);
+        }
+        count = MergeUnpaintable(pixels, width, height, regionGraph, fine, count, rootOf, interiors);
+        families.resize(static_cast<std::size_t>(count));
+        for (int32_t r = 0; r < count; ++r) {
+            families[static_cast<std::size_t>(r)] = regionGraph.FamilyOf(rootOf[static_cast<std::size_t>(r)]);
+        }
+        // Dropping a speck can leave a neighbour one: looked at twice.
+        for (int look = 0; look < 2 && (!interiors || DropStraySpecks(pixels, width, *interiors)); ++look) {
+            interiors.emplace(pixels, width, height);
+        }
+        if (!interiors) {
+            interiors.emplace(pixels, width, height);
+        }
+        const int32_t split = SplitAtNecks(pixels, width, height, count, *interiors, families);
+        const bool settled = split == count ||
+                             (target > 0 && options.smallestRegion <= 1 && split <= target + target / 10);
+        count = split;
+        if (settled) {
+            break;
+        }
     }
-    RegionGraph smoothed = BuildGraph(pixels, width, height, count);
-    return MergeUnpaintable(pixels, width, height, smoothed, fine, count, rootOf);
+    return options.smallestRegion > 1 ? EnforceSmallest(pixels, width, height, count, families, options.smallestRegion)
+                                      : count;
 }
 } // namespace dravolin

@@ -150,6 +150,27 @@ TEST(RegionSimplification, AThinStripCannotBeColouredAndIsMerged) {
     }
 }
 
+TEST(RegionSimplification, ARegionPinchedByANeckBecomesTwoThatStayApart) {
+    // Two dark 10 × 10 squares joined by a bridge one pixel wide, which the drawing paints black:
+    // one region would have two places to colour.
+    const int32_t width = 40, height = 24;
+    std::vector<RichPixel> pixels = Grey(width, height, [](int32_t x, int32_t y) {
+        const bool square = y >= 7 && y < 17 && ((x >= 6 && x < 16) || (x >= 22 && x < 32));
+        const bool bridge = y == 11 && x >= 16 && x < 22;
+        return square || bridge ? 40 : 220;
+    });
+    const int32_t count = SimplifyRegions(pixels, width, height, 100, {0, 50});
+    EXPECT_EQ(count, 3);
+    const auto at = [&](int32_t x, int32_t y) { return pixels[static_cast<std::size_t>(y) * width + x].group; };
+    EXPECT_NE(at(10, 12), at(27, 12));
+    EXPECT_NE(at(10, 12), at(1, 1));
+    const Areas areas = WhiteAreas(pixels, width, height);
+    EXPECT_FALSE(areas.leaks);
+    for (int32_t r = 0; r < count; ++r) {
+        EXPECT_EQ(areas.perRegion.count(r) ? areas.perRegion.at(r) : 0, 1) << "region " << r;
+    }
+}
+
 TEST(RegionSimplification, TheSensitivityAsksForMoreRegionsAsItRises) {
     EXPECT_EQ(RegionCountForSensitivity(50), 320);
     EXPECT_EQ(RegionCountForSensitivity(10), 20);
