@@ -628,8 +628,7 @@ int32_t SplitAtNecks(std::span<RichPixel> pixels, int32_t width, int32_t height,
     std::vector<int32_t> originalOf(static_cast<std::size_t>(count));
     std::iota(originalOf.begin(), originalOf.end(), 0);
     std::vector<bool> numberKept(static_cast<std::size_t>(count), false);
-    std::vector<bool> reached(pixels.size(), false);
-    std::vector<std::size_t> queue;
+    std::vector<bool> white(pixels.size(), false); // of the regions that split
     for (const InteriorAreas::Run& run : interiors.Runs()) {
         const int32_t region = interiors.RegionOf(run.id);
         if (areas[static_cast<std::size_t>(region)] < 2) {
@@ -648,31 +647,51 @@ int32_t SplitAtNecks(std::span<RichPixel> pixels, int32_t width, int32_t height,
         for (int32_t x = run.start; x < run.end; ++x) {
             const std::size_t p = static_cast<std::size_t>(run.y) * width + x;
             pixels[p].group = label;
-            reached[p] = true;
-            queue.push_back(p);
+            white[p] = true;
         }
     }
-    if (queue.empty()) {
+    if (originalOf.size() == static_cast<std::size_t>(count)) {
         return count;
     }
-    for (std::size_t next = 0; next < queue.size(); ++next) {
-        const std::size_t p = queue[next];
-        const int32_t label = pixels[p].group;
-        const int32_t original = originalOf[static_cast<std::size_t>(label)];
-        const auto x = static_cast<int32_t>(p % width), y = static_cast<int32_t>(p / width);
+    // The black pixels of those regions join their nearest area: first the ones next to white,
+    // found in one sweep, then outwards from them. Pixel indices fit 32 bits (ImageLimits).
+    std::vector<bool> reached(white);
+    std::vector<uint32_t> queue;
+    const auto joinFrom = [&](std::size_t p, int32_t x, int32_t y, bool fromWhiteOnly) {
+        const int32_t original = originalOf[static_cast<std::size_t>(pixels[p].group)];
         for (int32_t dy = -1; dy <= 1; ++dy) {
             for (int32_t dx = -1; dx <= 1; ++dx) {
                 if (x + dx < 0 || y + dy < 0 || x + dx >= width || y + dy >= height) {
                     continue;
                 }
                 const std::size_t q = static_cast<std::size_t>(y + dy) * width + x + dx;
-                if (!reached[q] && pixels[q].group == original) {
+                if (fromWhiteOnly) { // p unreached: takes the label of a white neighbour
+                    if (white[q] && originalOf[static_cast<std::size_t>(pixels[q].group)] == pixels[p].group) {
+                        pixels[p].group = pixels[q].group;
+                        reached[p] = true;
+                        queue.push_back(static_cast<uint32_t>(p));
+                        return;
+                    }
+                } else if (!reached[q] && pixels[q].group == original) { // p reached: gives its label
                     reached[q] = true;
-                    pixels[q].group = label;
-                    queue.push_back(q);
+                    pixels[q].group = pixels[p].group;
+                    queue.push_back(static_cast<uint32_t>(q));
                 }
             }
         }
+    };
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const std::size_t p = static_cast<std::size_t>(y) * width + x;
+            const int32_t g = pixels[p].group;
+            if (!reached[p] && g < count && numberKept[static_cast<std::size_t>(g)]) {
+                joinFrom(p, x, y, true);
+            }
+        }
+    }
+    for (std::size_t next = 0; next < queue.size(); ++next) {
+        const std::size_t p = queue[next];
+        joinFrom(p, static_cast<int32_t>(p % width), static_cast<int32_t>(p / width), false);
     }
     const std::vector<int32_t> number = RenumberByFirstPixel(pixels, static_cast<int32_t>(originalOf.size()));
     std::vector<int32_t> split(originalOf.size());
