@@ -294,6 +294,68 @@ Paper PointPerPixel(const Bitmap& outLine) {
     return {outLine.Width() * 25.4 / 72, outLine.Height() * 25.4 / 72, 0, 0, 0, 0};
 }
 
+// A width × height OutLine black where inside(x, y) holds for the pixel's centre.
+template <class Inside>
+Bitmap OutLineWhere(int32_t width, int32_t height, Inside inside) {
+    Bitmap outLine(width, height);
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            std::fill_n(outLine.ScanLine(y) + 3 * x, 3, inside(x + 0.5, y + 0.5) ? 0 : 255);
+        }
+    }
+    return outLine;
+}
+
+std::size_t SegmentCount(const VectorDrawing& drawing) {
+    std::size_t count = 0;
+    for (const PathGroup& group : drawing.groups) {
+        for (const VectorPath& path : group) {
+            count += path.segments.size();
+        }
+    }
+    return count;
+}
+
+TEST(Outlines, AreSmoothAndKeepThinLinesWhole) {
+    const double pi = std::acos(-1.0);
+    const struct {
+        const char* name;
+        Bitmap outLine;
+        double length;             // of the shape's true outline, in pixels
+        std::size_t mostSegments;  // a staircase traced corner by corner has far more
+    } cases[] = {
+        {"a disc", OutLineWhere(64, 64, [](double x, double y) { return std::hypot(x - 32, y - 32) < 24; }),
+         2 * pi * 24, 12},
+        {"a ring", OutLineWhere(64, 64, [](double x, double y) {
+             const double r = std::hypot(x - 32, y - 32);
+             return r < 24 && r > 14;
+         }),
+         2 * pi * (24 + 14), 24},
+        {"a slanted bar", OutLineWhere(80, 60, [](double x, double y) {
+             const double along = (x - 10) * 0.8 + (y - 10) * 0.6, across = -(x - 10) * 0.6 + (y - 10) * 0.8;
+             return along > 0 && along < 60 && across > 0 && across < 8;
+         }),
+         2 * (60 + 8), 12},
+        {"a lone line one pixel thin", OutLineWhere(100, 20, [](double x, double y) {
+             return y > 10 && y < 11 && x > 10 && x < 90;
+         }),
+         2 * 80, 12},
+    };
+    for (const auto& c : cases) {
+        const VectorDrawing drawing = TraceOutlines(c.outLine);
+        EXPECT_NEAR(testing::TotalPathLength(drawing), c.length, 0.05 * c.length) << c.name;
+        EXPECT_LE(SegmentCount(drawing), c.mostSegments) << c.name;
+        const Mask black = BlackMask(c.outLine);
+        const Mask rendered = RenderSvg(
+            WrittenBy([&](std::FILE* f) {
+                return WriteSvg(f, drawing, FitOnPaper(PointPerPixel(c.outLine), c.outLine.Width(), c.outLine.Height()), 0);
+            }),
+            c.outLine.Width(), c.outLine.Height());
+        EXPECT_GE(ShareWithinOnePixel(black, rendered, c.outLine.Width(), c.outLine.Height()), 0.97) << c.name;
+        EXPECT_GE(ShareWithinOnePixel(rendered, black, c.outLine.Width(), c.outLine.Height()), 0.97) << c.name;
+    }
+}
+
 enum class Format { Svg, Pdf };
 
 Mask Rendered(const VectorDrawing& drawing, const Bitmap& outLine, Format format) {
