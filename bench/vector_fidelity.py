@@ -8,9 +8,10 @@ single strokes, and its regions simplified to 300 as SVG. Then:
 - Outlines beside the `potrace` command with its default settings on the same bitmap: total path
   length and number of segments (lines and curves), and how much of each drawing, rendered at the
   OutLine's size, lies within one pixel of the other both ways.
-- Single strokes: spurs (an open path from a line end shorter than 3 px), closed paths enclosing
-  less than 4 px², the share of the OutLine's middle lines (skeleton) within one pixel of the
-  strokes and of the strokes within one pixel of the OutLine, and the pen-up travel between paths.
+- Single strokes: spurs (an open path shorter than 3 px from a free end to a line), closed paths
+  enclosing less than 4 px², the share of the OutLine's middle lines (skeleton, holes under 4 px
+  filled) within one pixel of the strokes and of the strokes within one pixel of the OutLine, and
+  the pen-up travel between paths.
 - Regions: drawn on magenta, the pixels more than half magenta (seams); border paths that share more
   than their end points.
 
@@ -155,21 +156,32 @@ def outline_figures(svg, black, out):
     return total, count, within_one(drawn, black), within_one(black, drawn)
 
 
+def fill_small_holes(black, smallest=4):
+    """The OutLine with its white holes of fewer than `smallest` pixels filled (4-connected, not
+    touching the edge): a pen draws no loop round those."""
+    holes, _ = ndimage.label(~black)
+    sizes = np.bincount(holes.ravel())
+    edge = np.unique(np.concatenate([holes[0], holes[-1], holes[:, 0], holes[:, -1]]))
+    small = sizes < smallest
+    small[0] = False
+    small[edge] = False
+    return black | small[holes]
+
+
 def stroke_figures(svg, black, out):
     paths = [sp for _, sp in svg_paths(svg)]
-    ends = {}
-    for segs, closed in paths:
-        if segs and not closed:
-            for p in (segs[0][1], segs[-1][-1]):
-                key = (round(p[0], 1), round(p[1], 1))
-                ends[key] = ends.get(key, 0) + 1
+    # Which paths pass through each vertex: an end no other path touches is a free line end.
+    touching = {}
+    for index, (segs, _) in enumerate(paths):
+        for p in [segs[0][1]] + [s[-1] for s in segs] if segs else []:
+            touching.setdefault((round(p[0], 1), round(p[1], 1)), set()).add(index)
     spurs = 0
-    for segs, closed in paths:
+    for index, (segs, closed) in enumerate(paths):
         if not segs or closed or sum(length(s) for s in segs) >= 3:
             continue
-        a = (round(segs[0][1][0], 1), round(segs[0][1][1], 1))
-        b = (round(segs[-1][-1][0], 1), round(segs[-1][-1][1], 1))
-        if ends.get(a, 0) == 1 or ends.get(b, 0) == 1:  # one end free: a spur, not a link
+        ends = [segs[0][1], segs[-1][-1]]
+        free = [len(touching[(round(p[0], 1), round(p[1], 1))] - {index}) == 0 for p in ends]
+        if free[0] != free[1]:  # one end free, the other on a line: a spur
             spurs += 1
     loops = sum(1 for segs, closed in paths if closed and segs and area(segs) < 4)
     travel = 0.0
@@ -181,7 +193,7 @@ def stroke_figures(svg, black, out):
             travel += math.dist(previous, segs[0][1])
         previous = segs[-1][-1]
     drawn = render(svg, black.shape[1], black.shape[0], out) < 0.5
-    middle = morphology.skeletonize(black)
+    middle = morphology.skeletonize(fill_small_holes(black))
     return spurs, loops, within_one(middle, drawn), within_one(drawn, black), travel, len(paths)
 
 

@@ -1,5 +1,6 @@
 #include "trace/Thinning.h"
 
+#include <algorithm>
 #include <array>
 
 namespace dravolin {
@@ -104,6 +105,50 @@ void ThinToMiddleLines(std::vector<uint8_t>& mask, int32_t width, int32_t height
             }
         }
         watched.swap(next);
+    }
+}
+
+namespace {
+constexpr int kSideDx[4] = {0, 1, 0, -1};
+constexpr int kSideDy[4] = {-1, 0, 1, 0};
+} // namespace
+
+void FillSmallHoles(std::vector<uint8_t>& mask, int32_t width, int32_t height, int smallest) {
+    std::vector<bool> seen(mask.size(), false);
+    std::vector<std::size_t> area;
+    for (std::size_t start = 0; start < mask.size(); ++start) {
+        if (mask[start] || seen[start]) {
+            continue;
+        }
+        area.assign(1, start);
+        seen[start] = true;
+        bool open = false; // reaches the edge, a white area seen before, or too many pixels
+        for (std::size_t next = 0; next < area.size() && !open; ++next) {
+            const auto x = static_cast<int32_t>(area[next] % width), y = static_cast<int32_t>(area[next] / width);
+            for (int d = 0; d < 4 && !open; ++d) {
+                const int32_t nx = x + kSideDx[d], ny = y + kSideDy[d];
+                if (nx < 0 || ny < 0 || nx >= width || ny >= height) {
+                    open = true;
+                    break;
+                }
+                const std::size_t q = static_cast<std::size_t>(ny) * width + nx;
+                if (mask[q]) {
+                    continue;
+                }
+                if (seen[q] && std::find(area.begin(), area.end(), q) == area.end()) {
+                    open = true;
+                } else if (!seen[q]) {
+                    seen[q] = true;
+                    area.push_back(q);
+                    open = area.size() >= static_cast<std::size_t>(smallest);
+                }
+            }
+        }
+        if (!open) {
+            for (const std::size_t p : area) {
+                mask[p] = 1;
+            }
+        }
     }
 }
 

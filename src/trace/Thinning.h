@@ -16,4 +16,8 @@ std::vector<uint8_t> BlackMask(const Bitmap& outLine);
 // pixels whose neighbourhood changed, so the time grows with the black pixels and the thickness.
 void ThinToMiddleLines(std::vector<uint8_t>& mask, int32_t width, int32_t height);
 
+// Holes of fewer than `smallest` white pixels (4-connected, closed in by black, not at the edge)
+// turn black in `mask` (width × height, 1 black, 0 white).
+void FillSmallHoles(std::vector<uint8_t>& mask, int32_t width, int32_t height, int smallest);
+
 } // namespace dravolin

@@ -143,8 +143,9 @@ struct StrokeCase {
 
 class SingleStrokeShapes : public ::testing::TestWithParam<StrokeCase> {};
 
-// Each line once: a path from end or junction to the next, a loop closed, a lone pixel a dot;
-// every open path starts and ends on a pixel centre.
+// Each line once: a path from end to end, on through a junction where the line goes straight on,
+// a loop closed, a lone pixel (or a shape thinning would wipe out) a dot; spurs under 3 pixels
+// and holes under 4 are not drawn. Every open path starts and ends on a pixel centre.
 TEST_P(SingleStrokeShapes, DrawsEachLineOnce) {
     const StrokeCase& c = GetParam();
     const VectorDrawing drawing = TraceSingleStrokes(OutLineFromRows(c.rows));
@@ -174,33 +175,62 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StrokeCase{"Straight", {"........", ".######.", "........"}, 1, 0, 0},
         StrokeCase{"Staircase", {"#......", ".##....", "...##..", ".....##"}, 1, 0, 0},
-        StrokeCase{"Cross", {"...#...", "...#...", "#######", "...#...", "...#..."}, 4, 0, 0},
-        StrokeCase{"Tee", {"#######", "...#...", "...#...", "...#..."}, 3, 0, 0},
-        StrokeCase{"Ring", {".....", ".###.", ".#.#.", ".###.", "....."}, 0, 1, 0},
+        StrokeCase{"CrossIsTwoLines", {"...#...", "...#...", "...#...", "#######", "...#...", "...#...", "...#..."}, 2, 0, 0},
+        StrokeCase{"TeeIsABarAndAStem", {"#######", "...#...", "...#...", "...#..."}, 2, 0, 0},
+        StrokeCase{"Ring", {"......", ".####.", ".#..#.", ".#..#.", ".####.", "......"}, 0, 1, 0},
         StrokeCase{"Diamond", {"..#..", ".#.#.", "#...#", ".#.#.", "..#.."}, 0, 1, 0},
+        StrokeCase{"TinyHoleIsFilled", {".....", ".###.", ".#.#.", ".###.", "....."}, 0, 0, 1},
         StrokeCase{"LonePixels", {"#...#", ".....", "..#.."}, 0, 0, 3},
+        StrokeCase{"TwoByTwoBlockIsADot", {"....", ".##.", ".##.", "...."}, 0, 0, 1},
         StrokeCase{"ThickBarToItsMiddle", {"..........", ".########.", ".########.", ".########.", ".........."}, 1, 0, 0},
-        StrokeCase{"LoopOnAStem", {".###.", ".#.#.", ".###.", "..#..", "..#.."}, 2, 0, 0}),
+        StrokeCase{"SpurIsPruned", {"..........", ".########.", "....#.....", ".........."}, 1, 0, 0},
+        StrokeCase{"LoopOnAStemIsOneLine", {".####.", ".#..#.", ".#..#.", ".####.", "...#..", "...#..", "...#.."}, 1, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SingleStrokes, LinesThatMeetStillMeetAfterSmoothing) {
     const VectorDrawing drawing = TraceSingleStrokes(OutLineFromRows(
         {"...........", ".....#.....", "....#......", "...#.......", "###########", "......#....",
          ".......#...", "........#..", "...........", "..........."}));
-    // Every open path ends where another begins or ends: at a junction or a line end.
-    std::vector<Point> ends;
+    // The long line goes on through both junctions; each branch ends exactly on one of its points.
+    ASSERT_EQ(drawing.groups.size(), 3u);
+    std::vector<std::vector<Point>> vertices;
     for (const PathGroup& group : drawing.groups) {
-        ends.push_back(group[0].start);
-        ends.push_back(group[0].segments.back().end);
+        vertices.push_back({group[0].start});
+        for (const PathSegment& segment : group[0].segments) {
+            vertices.back().push_back(segment.end);
+        }
     }
-    int atJunction = 0;
-    for (const Point& end : ends) {
-        atJunction += std::count_if(ends.begin(), ends.end(), [&](const Point& other) {
-                          return other.x == end.x && other.y == end.y;
-                      }) >= 2;
+    int meeting = 0;
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        for (const Point& end : {vertices[i].front(), vertices[i].back()}) {
+            for (std::size_t j = 0; j < vertices.size(); ++j) {
+                meeting += j != i && std::any_of(vertices[j].begin(), vertices[j].end(), [&](const Point& p) {
+                               return p.x == end.x && p.y == end.y;
+                           });
+            }
+        }
     }
-    EXPECT_GE(drawing.groups.size(), 4u);
-    EXPECT_GE(atJunction, 4); // the paths meeting at the junctions share their end points exactly
+    EXPECT_EQ(meeting, 2);
+}
+
+// The pen goes from each line to the nearest start of one not drawn yet: rows of short dashes
+// drawn left to right, then right to left, travel little between them.
+TEST(SingleStrokes, ThePenTravelsLittleBetweenLines) {
+    std::vector<std::string> rows(20, std::string(40, '.'));
+    for (int row = 2; row < 20; row += 4) {
+        for (int dash = 1; dash < 40; dash += 8) {
+            rows[static_cast<std::size_t>(row)].replace(static_cast<std::size_t>(dash), 5, "#####");
+        }
+    }
+    const VectorDrawing drawing = TraceSingleStrokes(OutLineFromRows(rows));
+    ASSERT_EQ(drawing.groups.size(), 25u);
+    double travel = 0;
+    for (std::size_t i = 1; i < drawing.groups.size(); ++i) {
+        travel += testing::Distance(drawing.groups[i - 1][0].segments.back().end, drawing.groups[i][0].start);
+    }
+    // 20 gaps of 4 within the rows and 4 steps of 4 between them, against 1000 and more in an
+    // order by rows that always starts at the left.
+    EXPECT_LE(travel, 24 * 4 + 1e-9);
 }
 
 struct FitCase {
@@ -391,6 +421,7 @@ TEST_P(VectorFidelity, SingleStrokesFollowTheMiddleLinesOnce) {
     const Bitmap& outLine = OutLine();
     const int32_t w = outLine.Width(), h = outLine.Height();
     Mask middle = BlackMask(outLine);
+    FillSmallHoles(middle, w, h, 4); // a pen draws no loop round those
     ThinToMiddleLines(middle, w, h);
     const VectorDrawing strokes = TraceSingleStrokes(outLine);
     const Mask rendered = Rendered(strokes, outLine, GetParam());
