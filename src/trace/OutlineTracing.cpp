@@ -44,7 +44,7 @@ std::vector<uint8_t> MarkShapes(const Bitmap& outLine) {
     const int32_t width = outLine.Width(), height = outLine.Height();
     std::vector<uint8_t> marks = BlackMask(outLine); // 1 is kPlain
     const auto at = [&](int32_t x, int32_t y) -> uint8_t {
-        return x >= 0 && y >= 0 && x < width && y < height ? marks[static_cast<std::size_t>(y) * width + x] : kWhite;
+        return x >= 0 && y >= 0 && x < width && y < height ? marks[static_cast<std::size_t>(y) * width + x] : uint8_t{kWhite};
     };
     std::vector<std::pair<int32_t, int32_t>> stack, shape;
     for (int32_t y = 0; y < height; ++y) {
