@@ -19,6 +19,7 @@
 #include "io/PdfWriter.h"
 #include "io/SvgWriter.h"
 #include "trace/OutlineTracing.h"
+#include "trace/RegionTracing.h"
 #include "trace/StrokeTracing.h"
 
 #include <benchmark/benchmark.h>
@@ -233,8 +234,23 @@ void RemoveSpecks24MP(benchmark::State& state) {
 }
 BENCHMARK(RemoveSpecks24MP)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Export of the 24 MP OutLine: range(0) 0 SVG, 1 PDF; range(1) 0 outlines, 1 single strokes.
-// Tracing and writing are timed; "MB" is the size of the file.
+// The 24 MP picture's records with their regions simplified to 300, for the regions export.
+const std::vector<RichPixel>* SimplifiedRegions24MP() {
+    static const std::unique_ptr<std::vector<RichPixel>> simplified = []() -> std::unique_ptr<std::vector<RichPixel>> {
+        const BigOutLine* big = RealPhotoOutLine24MP();
+        if (big == nullptr) {
+            return nullptr;
+        }
+        auto pixels = std::make_unique<std::vector<RichPixel>>(big->pixels);
+        SimplifyRegions(*pixels, 6000, 4000, kFineThreshold, {300, 0});
+        return pixels;
+    }();
+    return simplified.get();
+}
+
+// Export of the 24 MP OutLine: range(0) 0 SVG, 1 PDF; range(1) 0 outlines, 1 single strokes,
+// 2 regions as grown at sensitivity 50 (tens of thousands, most of them specks), 3 regions
+// simplified to 300. Tracing and writing are timed; "MB" is the size of the file.
 void Export24MP(benchmark::State& state) {
     const BigOutLine* big = RealPhotoOutLine24MP();
     if (big == nullptr) {
@@ -242,21 +258,26 @@ void Export24MP(benchmark::State& state) {
         return;
     }
     const bool pdf = state.range(0) == 1;
-    const bool strokes = state.range(1) == 1;
+    const int style = static_cast<int>(state.range(1));
+    const std::vector<RichPixel>& regions = style == 3 ? *SimplifiedRegions24MP() : big->pixels;
     const PageFit fit = FitOnPaper(Paper{210, 297, 10, 10, 10, 10}, 6000, 4000);
-    std::size_t bytes = 0;
+    std::size_t bytes = 0, paths = 0;
     for (auto _ : state) {
-        const VectorDrawing drawing = strokes ? TraceSingleStrokes(big->outLine) : TraceOutlines(big->outLine);
+        const VectorDrawing drawing = style >= 2   ? TraceRegions(regions, 6000, 4000)
+                                      : style == 1 ? TraceSingleStrokes(big->outLine)
+                                                   : TraceOutlines(big->outLine);
         char* buffer = nullptr;
         std::FILE* file = open_memstream(&buffer, &bytes);
         benchmark::DoNotOptimize(pdf ? WritePdf(file, drawing, fit, 0) : WriteSvg(file, drawing, fit, 0));
+        paths = drawing.groups.size();
         std::fclose(file);
         std::free(buffer);
     }
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
-    state.SetLabel(std::string(pdf ? "PDF" : "SVG") + (strokes ? " single strokes" : " outlines"));
+    state.counters["paths"] = static_cast<double>(paths);
+    state.SetLabel(std::string(pdf ? "PDF" : "SVG") + (style == 3 ? " 300 regions" : style == 2 ? " regions" : style == 1 ? " single strokes" : " outlines"));
 }
-BENCHMARK(Export24MP)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Export24MP)->ArgsProduct({{0, 1}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // 1632 × 1224: two megapixels, grown merge by merge.
 void LiteralGrowAndDraw(benchmark::State& state) {

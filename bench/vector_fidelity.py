@@ -30,6 +30,9 @@ import numpy as np
 from scipy import ndimage
 from skimage import io, morphology
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from region_fidelity import read_project  # noqa: E402
+
 PHOTOS = [
     "/usr/share/backgrounds/mate/nature/LadyBird.jpg",
     "/usr/share/backgrounds/mate/nature/Garden.jpg",
@@ -198,18 +201,31 @@ def stroke_figures(svg, black, out):
 
 
 def region_figures(svg, out, width, height):
-    text = open(svg).read()
-    magenta = text.replace("<svg ", '<svg style="background:#f0f" ', 1)
-    probe = os.path.join(out, "magenta.svg")
-    with open(probe, "w") as f:
-        f.write(magenta)
-    png = os.path.join(out, "magenta.png")
-    subprocess.run(["rsvg-convert", "-w", str(width), "-h", str(height), "-b", "#ff00ff", "-o", png, probe],
-                   check=True)
-    rgb = io.imread(png)[..., :3].astype(np.float64)
-    # How magenta a pixel is: its green far below its red and blue.
-    share = np.clip(((rgb[..., 0] + rgb[..., 2]) / 2 - rgb[..., 1]) / 255, 0, 1)
-    seams = int((share > 0.5).sum())
+    # Drawn on white and on magenta: where the background shows through, the two differ in green
+    # by the share it shows (white has full green, magenta none).
+    greens = []
+    for background in ("#ffffff", "#ff00ff"):
+        png = os.path.join(out, "background.png")
+        subprocess.run(["rsvg-convert", "-w", str(width), "-h", str(height), "-b", background, "-o", png, svg],
+                       check=True)
+        greens.append(io.imread(png)[..., 1].astype(np.float64))
+    seams = int(((greens[0] - greens[1]) / 255 > 0.5).sum())
+    # Fills alone: inside each region (away from its border by more than a pixel) the fill is the
+    # region's own colour.
+    labels, rgb = read_project(svg.replace("-regions.svg", ".dvl"))
+    fills_only = os.path.join(out, "fills.svg")
+    with open(fills_only, "w") as f:
+        f.write(open(svg).read().replace('<g id="borders"', '<g id="borders" display="none"'))
+    png = os.path.join(out, "fills.png")
+    subprocess.run(["rsvg-convert", "-w", str(width), "-h", str(height), "-o", png, fills_only], check=True)
+    drawn = io.imread(png)[..., :3].astype(np.int64)
+    flat = labels.ravel()
+    counts = np.bincount(flat)
+    means = np.stack([np.round(np.bincount(flat, weights=rgb[..., c].ravel()) / np.maximum(counts, 1))
+                      for c in range(3)], axis=1)
+    inner = (ndimage.minimum_filter(labels, size=3) == ndimage.maximum_filter(labels, size=3))
+    wrong = inner & (np.abs(drawn - means[labels]).max(axis=2) > 2)
+    misplaced = int(wrong.sum())
     borders = [sp for group, sp in svg_paths(svg) if group == "borders"]
     seen = {}
     shared = 0
@@ -220,7 +236,7 @@ def region_figures(svg, out, width, height):
             if key in seen and seen[key] != index:
                 shared += 1
             seen[key] = index
-    return seams, shared, len(borders)
+    return seams, shared, len(borders), misplaced
 
 
 def main():
@@ -250,12 +266,13 @@ def main():
                   f"middle lines covered {100 * strokes[2]:.1f} %, strokes on the OutLine {100 * strokes[3]:.1f} %, "
                   f"pen-up travel {strokes[4]:.0f} px")
             regions_svg = os.path.join(out, stem + "-regions.svg")
-            if subprocess.run([tool, "--svg-regions", "--regions", "300", "--overwrite", "--output-dir", out, photo],
+            if subprocess.run([tool, "--svg-regions", "--dvl", "--regions", "300", "--overwrite", "--output-dir", out,
+                               photo],
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0 \
                     and os.path.exists(regions_svg):
-                seams, shared, count = region_figures(regions_svg, out, black.shape[1], black.shape[0])
+                seams, shared, count, misplaced = region_figures(regions_svg, out, black.shape[1], black.shape[0])
                 print(f"  regions   {count} borders, pixels more than half magenta {seams}, "
-                      f"border points shared {shared}")
+                      f"border points shared {shared}, pixels over a pixel inside a region not its colour {misplaced}")
             sys.stdout.flush()
 
 

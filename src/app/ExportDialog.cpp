@@ -28,6 +28,7 @@ std::optional<ExportChoice> RunExportDialog(QWidget* parent, const ExportChoice&
     style->setObjectName(QStringLiteral("ExportLineStyle"));
     style->addItem(QObject::tr("Outlines: the black shapes, filled"), int(LineStyle::Outlines));
     style->addItem(QObject::tr("Single strokes: each line drawn once"), int(LineStyle::SingleStrokes));
+    style->addItem(QObject::tr("Regions: each filled with its colour, borders drawn once"), int(LineStyle::Regions));
     style->setCurrentIndex(style->findData(int(current.style)));
 
     auto* thicken = new QCheckBox(QObject::tr("Thicken lines to"));

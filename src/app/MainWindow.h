@@ -220,6 +220,7 @@ class TApplicationFrame : public QMainWindow {
     QPrinter& PreviewPrinter(); // the current printer, or a PDF printer when there is none
     void WriteOutLineBMP();
     void ExportOutLineTo(const QString& path, const ExportChoice& choice, const Paper& paper);
+    QString ExportBaseName() const;
     // Writes an OutLine file atomically on a worker (RunInBackground); a failure becomes the
     // command's "Cannot write the OutLine" message.
     void WriteOutLineInBackground(const QString& path, const std::function<bool(std::FILE*)>& write);

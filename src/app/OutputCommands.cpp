@@ -204,6 +204,18 @@ QString PaperName(const QPageLayout& layout) {
         .arg(std::round(sheet.height()));
 }
 
+// A name typed with another format's extension is written in that format: never SVG bytes in a
+// file called .pdf.
+ExportChoice WithFormatOfName(ExportChoice choice, const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    for (const ExportFormat format : {ExportFormat::Png, ExportFormat::Svg, ExportFormat::Pdf}) {
+        if (suffix == QLatin1String(ExtensionOf(format))) {
+            choice.format = format;
+        }
+    }
+    return choice;
+}
+
 } // namespace
 
 // The sheet the current printer would print on; without a printer, the locale's paper with
@@ -233,18 +245,26 @@ void TApplicationFrame::FileExportOutLineExecute(QObject*) {
     const QString extension = QLatin1String(ExtensionOf(choice->format));
     dialog.setNameFilters({FilterOf(choice->format)});
     dialog.setDefaultSuffix(extension);
-    dialog.selectFile(QFileInfo(OutLineFileName()).completeBaseName() + QLatin1Char('.') + extension);
+    dialog.selectFile(ExportBaseName() + QLatin1Char('.') + extension);
     const QString path = AskFileName(dialog);
     if (path.isEmpty()) {
         return;
     }
-    ExportOutLineTo(path, *choice, PaperOf(layout));
+    ExportOutLineTo(path, WithFormatOfName(*choice, path), PaperOf(layout));
+}
+
+// The project's name, or the picture's while the project has none.
+QString TApplicationFrame::ExportBaseName() const {
+    const QString project = OutLineFileName();
+    const QString picture = QString::fromStdString(document_.imageFileName());
+    return QFileInfo(project == kUntitledProject && !picture.isEmpty() ? picture : project).completeBaseName();
 }
 
 void TApplicationFrame::ExportOutLineTo(const QString& path, const ExportChoice& choice, const Paper& paper) {
     const Bitmap& outLine = *document_.outLineImage();
+    const std::vector<RichPixel>& regions = document_.richPixels();
     WriteOutLineInBackground(path, [&](std::FILE* file) {
-        return dravolin::WriteOutLineExport(file, outLine, choice, paper); // tracing included
+        return dravolin::WriteOutLineExport(file, outLine, regions, choice, paper); // tracing included
     });
 }
 

@@ -12,7 +12,8 @@ namespace dravolin {
 const char* const kBatchUsage =
     "Usage: dravolin-batch [--sensitivity N] [--bmp] [--dvl] [--png] [--specks N]\n"
     "                      [--regions N] [--min-region MM2] [--paper a4|letter|a3]\n"
-    "                      [--svg] [--pdf] [--svg-strokes] [--pdf-strokes] [--line-weight MM]\n"
+    "                      [--svg] [--pdf] [--svg-strokes] [--pdf-strokes]\n"
+    "                      [--svg-regions] [--pdf-regions] [--line-weight MM]\n"
     "                      [--output-dir DIR] [--overwrite] [--jobs N] IMAGE...\n"
     "Turns colour images (JPEG, Windows bitmap, PNG, TIFF, WebP, GIF or PNM) into Dravolin!\n"
     "OutLines, as opening each image in Dravolin! does.\n"
@@ -28,6 +29,9 @@ const char* const kBatchUsage =
     "  --svg, --pdf      write the OutLine's shapes as filled outlines, DIR/NAME.svg or .pdf\n"
     "  --svg-strokes, --pdf-strokes\n"
     "                    write each line once as a stroke, DIR/NAME-strokes.svg or .pdf\n"
+    "  --svg-regions, --pdf-regions\n"
+    "                    write the regions, each filled with its colour, and the borders\n"
+    "                    between them drawn once, DIR/NAME-regions.svg or .pdf\n"
     "  --line-weight MM  draw vector lines at least MM thick on the page, 0.25 to 2\n"
     "                    (default 0: as traced); pages are the locale's A4 or Letter\n"
     "  --output-dir DIR  where to write (default: the current directory)\n"
@@ -93,6 +97,7 @@ bool BatchOptions::*OutputSwitch(const std::string& argument) {
         {"--png", &BatchOptions::writePng},         {"--svg", &BatchOptions::writeSvg},
         {"--pdf", &BatchOptions::writePdf},         {"--svg-strokes", &BatchOptions::writeSvgStrokes},
         {"--pdf-strokes", &BatchOptions::writePdfStrokes},
+        {"--svg-regions", &BatchOptions::writeSvgRegions}, {"--pdf-regions", &BatchOptions::writePdfRegions},
     };
     for (const auto& [name, output] : kSwitches) {
         if (argument == name) {
@@ -161,7 +166,8 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& arguments, int de
         }
     }
     if (!options.writeBmp && !options.writeProject && !options.writePng && !options.writeSvg &&
-        !options.writePdf && !options.writeSvgStrokes && !options.writePdfStrokes) {
+        !options.writePdf && !options.writeSvgStrokes && !options.writePdfStrokes && !options.writeSvgRegions &&
+        !options.writePdfRegions) {
         options.writeBmp = true;
     }
     if (options.images.empty() && !options.showHelp && !options.showVersion) {

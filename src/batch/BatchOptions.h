@@ -19,6 +19,8 @@ struct BatchOptions {
     bool writePdf = false;        // outlines, DIR/NAME.pdf
     bool writeSvgStrokes = false; // single strokes, DIR/NAME-strokes.svg
     bool writePdfStrokes = false; // single strokes, DIR/NAME-strokes.pdf
+    bool writeSvgRegions = false; // the regions filled and their borders, DIR/NAME-regions.svg
+    bool writePdfRegions = false; // the same, DIR/NAME-regions.pdf
     double lineWeightMm = 0;      // vector lines thickened to this on the page (0: as traced)
     int32_t smallestPiece = 0; // Remove Specks below this size (0: off)
     int32_t regionCount = 0;   // simplified regions: this many (0: not asked)

@@ -57,7 +57,7 @@ std::vector<OutputKind> OutputKinds(const BatchOptions& options) {
     const auto exported = [&](ExportFormat format, LineStyle style) -> OutputWriter {
         const ExportChoice choice{format, style, options.lineWeightMm};
         return [choice, paper](std::FILE* file, const Document& document) {
-            return WriteOutLineExport(file, *document.outLineImage(), choice, paper);
+            return WriteOutLineExport(file, *document.outLineImage(), document.richPixels(), choice, paper);
         };
     };
     const struct {
@@ -71,6 +71,8 @@ std::vector<OutputKind> OutputKinds(const BatchOptions& options) {
         {options.writePdf, ".pdf", ExportFormat::Pdf, LineStyle::Outlines},
         {options.writeSvgStrokes, "-strokes.svg", ExportFormat::Svg, LineStyle::SingleStrokes},
         {options.writePdfStrokes, "-strokes.pdf", ExportFormat::Pdf, LineStyle::SingleStrokes},
+        {options.writeSvgRegions, "-regions.svg", ExportFormat::Svg, LineStyle::Regions},
+        {options.writePdfRegions, "-regions.pdf", ExportFormat::Pdf, LineStyle::Regions},
     };
     for (const auto& e : exports) {
         if (e.wanted) {

@@ -4,6 +4,7 @@
 #include "io/PngWriter.h"
 #include "io/SvgWriter.h"
 #include "trace/OutlineTracing.h"
+#include "trace/RegionTracing.h"
 #include "trace/StrokeTracing.h"
 
 namespace dravolin {
@@ -20,17 +21,35 @@ const char* ExtensionOf(ExportFormat format) {
     return "";
 }
 
-bool WriteOutLineExport(std::FILE* file, const Bitmap& outLine, const ExportChoice& choice,
-                        const Paper& paper) {
+namespace {
+
+VectorDrawing Traced(const Bitmap& outLine, std::span<const RichPixel> regions, LineStyle style) {
+    switch (style) {
+    case LineStyle::SingleStrokes:
+        return TraceSingleStrokes(outLine);
+    case LineStyle::Regions:
+        return TraceRegions(regions, outLine.Width(), outLine.Height());
+    case LineStyle::Outlines:
+        break;
+    }
+    return TraceOutlines(outLine);
+}
+
+} // namespace
+
+bool WriteOutLineExport(std::FILE* file, const Bitmap& outLine, std::span<const RichPixel> regions,
+                        const ExportChoice& choice, const Paper& paper) {
     if (outLine.IsEmpty()) {
         return false; // a page for no pixels would have no size
     }
     if (choice.format == ExportFormat::Png) {
         return WriteOutLinePng(file, outLine);
     }
-    const VectorDrawing drawing = choice.style == LineStyle::SingleStrokes
-                                      ? TraceSingleStrokes(outLine)
-                                      : TraceOutlines(outLine);
+    if (choice.style == LineStyle::Regions &&
+        regions.size() != static_cast<std::size_t>(outLine.Width()) * outLine.Height()) {
+        return false; // no regions to draw: an OutLine without its picture
+    }
+    const VectorDrawing drawing = Traced(outLine, regions, choice.style);
     const PageFit fit = FitOnPaper(paper, outLine.Width(), outLine.Height());
     return choice.format == ExportFormat::Svg ? WriteSvg(file, drawing, fit, choice.lineWeightMm)
                                               : WritePdf(file, drawing, fit, choice.lineWeightMm);

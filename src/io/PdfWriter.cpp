@@ -57,8 +57,40 @@ std::string PlacementMatrix(const VectorDrawing& drawing, const PageFit& fit) {
     return text + "cm\n";
 }
 
+// Regions: each region filled in its colour, then the borders stroked black over them.
+std::string RegionsContent(const VectorDrawing& drawing, const PageFit& fit, double weight) {
+    std::string text = "q\n" + PlacementMatrix(drawing, fit) + "0 G 1 J 1 j ";
+    AppendNumber(text, weight, 3);
+    text += " w\n";
+    for (std::size_t r = 0; r < drawing.fills.size(); ++r) {
+        if (drawing.fills[r].empty()) {
+            continue;
+        }
+        const FillColour& colour = drawing.fillColours[r];
+        for (const uint8_t c : {colour.red, colour.green, colour.blue}) {
+            AppendNumber(text, c / 255.0, 4);
+            text += ' ';
+        }
+        text += "rg\n";
+        for (const VectorPath& path : drawing.fills[r]) {
+            AppendPathOperators(text, path);
+        }
+        text += "f*\n";
+    }
+    for (const PathGroup& group : drawing.groups) {
+        for (const VectorPath& path : group) {
+            AppendPathOperators(text, path);
+        }
+        text += "S\n";
+    }
+    return text + "Q\n";
+}
+
 std::string PageContent(const VectorDrawing& drawing, const PageFit& fit, double lineWeightMm) {
     const double weight = LineWeightInPixels(fit, lineWeightMm);
+    if (drawing.style == LineStyle::Regions) {
+        return RegionsContent(drawing, fit, weight);
+    }
     const bool strokes = drawing.style == LineStyle::SingleStrokes;
     const bool thickened = !strokes && weight > 1;
     std::string text = "q\n" + PlacementMatrix(drawing, fit) + "0 g 0 G 1 J 1 j ";

@@ -29,6 +29,11 @@ struct VectorPath {
 enum class LineStyle {
     Outlines,      // closed shapes filled black; holes by the even-odd rule within one group
     SingleStrokes, // open and closed lines stroked once each, round caps and joins
+    Regions,       // each region filled with its colour, then the borders between them stroked
+};
+
+struct FillColour {
+    uint8_t red = 0, green = 0, blue = 0;
 };
 
 // A group of paths drawn as one shape: an outline with its holes, or one stroked line.
@@ -39,7 +44,9 @@ struct VectorDrawing {
     int32_t width = 0;
     int32_t height = 0;
     LineStyle style = LineStyle::Outlines;
-    std::vector<PathGroup> groups;
+    std::vector<PathGroup> groups;         // with Regions: the borders, one path each
+    std::vector<PathGroup> fills = {};     // with Regions: each region's closed paths …
+    std::vector<FillColour> fillColours = {}; // … and its colour
 };
 
 } // namespace dravolin

@@ -301,14 +301,15 @@ TEST_F(BatchTool, WritesA1BitPngEqualToTheBmpAndRemovesSpecks) {
     EXPECT_GT(blackIn(cleaned), 100); // the rectangle's outline stays
 }
 
-// Outlines and single strokes in SVG and PDF, each a whole file, written with the others or not
-// at all.
+// Outlines, single strokes and regions in SVG and PDF, each a whole file, written with the others
+// or not at all.
 TEST_F(BatchTool, WritesTheVectorOutputsAllOrNone) {
     ASSERT_EQ(WriteBmpFile(in.File("dots.bmp"), testing::SpecksPicture()), AtomicWriteResult::Written);
-    const std::string outputs = "--svg --pdf --svg-strokes --pdf-strokes --line-weight 0.5 --output-dir ";
+    const std::string outputs =
+        "--svg --pdf --svg-strokes --pdf-strokes --svg-regions --pdf-regions --line-weight 0.5 --output-dir ";
     const ToolRun run = RunBatchTool(outputs + Quoted(OutDir()) + " " + Quoted(in.File("dots.bmp")));
     ASSERT_EQ(run.status, 0) << run.output;
-    for (const char* name : {"dots.svg", "dots-strokes.svg"}) {
+    for (const char* name : {"dots.svg", "dots-strokes.svg", "dots-regions.svg"}) {
         const std::vector<uint8_t> bytes = ReadBytes(OutDir() + "/" + name);
         QXmlStreamReader xml(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
         int paths = 0;
@@ -319,7 +320,7 @@ TEST_F(BatchTool, WritesTheVectorOutputsAllOrNone) {
         EXPECT_FALSE(xml.hasError()) << name;
         EXPECT_GE(paths, 5) << name; // the rectangle and the four dots
     }
-    for (const char* name : {"dots.pdf", "dots-strokes.pdf"}) {
+    for (const char* name : {"dots.pdf", "dots-strokes.pdf", "dots-regions.pdf"}) {
         const std::string path = OutDir() + "/" + name;
         EXPECT_EQ(std::system(("pdftoppm -r 10 -singlefile " + Quoted(path) + " " +
                                Quoted(path + "-page") + " >/dev/null 2>&1").c_str()), 0) << name;

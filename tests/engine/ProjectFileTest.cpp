@@ -146,7 +146,7 @@ TEST(Writers, RefuseAPictureWithoutPixels) {
     EXPECT_FALSE(WriteBmp(sink, empty));
     EXPECT_FALSE(WriteProject(sink, 1, 0, 0, {}, 50));
     for (const ExportFormat format : {ExportFormat::Png, ExportFormat::Svg, ExportFormat::Pdf}) {
-        EXPECT_FALSE(WriteOutLineExport(sink, empty, {format, LineStyle::Outlines, 0}, Paper{}))
+        EXPECT_FALSE(WriteOutLineExport(sink, empty, {}, {format, LineStyle::Outlines, 0}, Paper{}))
             << static_cast<int>(format);
     }
     EXPECT_EQ(std::ftell(sink), 0); // nothing was written

@@ -275,10 +275,12 @@ class OutputTest : public QObject {
                                              << QByteArray("<?xml");
         QTest::newRow("pdf outlines") << ExportChoice{ExportFormat::Pdf, LineStyle::Outlines, 0} << QByteArray("%PDF-");
         QTest::newRow("pdf strokes") << ExportChoice{ExportFormat::Pdf, LineStyle::SingleStrokes, 0} << QByteArray("%PDF-");
+        QTest::newRow("svg regions") << ExportChoice{ExportFormat::Svg, LineStyle::Regions, 0} << QByteArray("<?xml");
+        QTest::newRow("pdf regions") << ExportChoice{ExportFormat::Pdf, LineStyle::Regions, 0} << QByteArray("%PDF-");
     }
 
     // The dialog starts from the last choice; the file dialog offers the format and the
-    // project's name; the PNG has the BMP's pixels; the drawings open.
+    // picture's name (the project has none yet); the PNG has the BMP's pixels; the drawings open.
     void exportsInTheChosenFormat() {
         QFETCH(ExportChoice, choice);
         QFETCH(QByteArray, beginning);
@@ -297,11 +299,15 @@ class OutputTest : public QObject {
         QCOMPARE(f->seams->exportAsked, std::vector<ExportChoice>{before});
         QCOMPARE(f->seams->exportPaper, QStringLiteral("A4 (210 × 297 mm)"));
         QCOMPARE(f->frame->FileExportOutLineDialog->nameFilters(), QStringList{extension.toUpper() + " (*." + extension + ")"});
-        QCOMPARE(f->frame->FileExportOutLineDialog->selectedFiles().value(0).section('/', -1), "Untitled." + extension);
+        QCOMPARE(f->frame->FileExportOutLineDialog->selectedFiles().value(0).section('/', -1), "specks." + extension);
         QCOMPARE(f->State().exportChoice(), choice);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.readAll().startsWith(beginning));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith(beginning));
+        if (choice.style == LineStyle::Regions && choice.format == ExportFormat::Svg) {
+            QVERIFY(bytes.contains("<g id=\"fills\"") && bytes.contains("<g id=\"borders\""));
+        }
         if (choice.format == ExportFormat::Png) {
             const QString bmp = f->dir.filePath("exported.bmp");
             f->seams->paths.push_back(bmp);
@@ -317,6 +323,19 @@ class OutputTest : public QObject {
             QVERIFY(pdfinfo.readAllStandardOutput().contains("Pages:           1"));
         }
         QCOMPARE(f->frame->FilePanel->text(), QStringLiteral("Untitled.dvl")); // not an edit
+    }
+
+    // A name typed with another format's extension is written in that format.
+    void aNameWithAnotherExtensionGetsThatFormat() {
+        f->Open(WritePicture(f->dir, "specks.bmp", testing::SpecksPicture()));
+        const QString path = f->dir.filePath("drawing.pdf");
+        f->seams->exportAnswer = ExportChoice{ExportFormat::Svg, LineStyle::Outlines, 0};
+        f->seams->paths.push_back(path);
+        f->frame->FileExportOutLine->trigger();
+        QVERIFY(f->errors.isEmpty());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().startsWith("%PDF-"));
     }
 
     void anExportThatDoesNotHappenWritesNothing() {

@@ -1,0 +1,285 @@
+#include "trace/RegionTracing.h"
+
+#include "trace/PolylineSmoothing.h"
+
+#include <algorithm>
+#include <array>
+#include <tuple>
+#include <vector>
+
+namespace dravolin {
+namespace {
+
+constexpr int32_t kOutside = -1; // the label beyond the picture's edge
+
+// A corner of the pixel grid: pixel (x, y) has corners (x, y) to (x + 1, y + 1).
+struct Corner {
+    int32_t x = 0, y = 0;
+    friend bool operator==(const Corner&, const Corner&) = default;
+    friend auto operator<=>(const Corner& a, const Corner& b) { return std::tie(a.y, a.x) <=> std::tie(b.y, b.x); }
+};
+
+enum Direction { kRight, kDown, kLeft, kUp };
+constexpr int32_t kStepX[4] = {1, 0, -1, 0};
+constexpr int32_t kStepY[4] = {0, 1, 0, -1};
+constexpr Direction Opposite(int d) { return static_cast<Direction>((d + 2) % 4); }
+
+// The edges between pixels (cracks) that part two labels, walked from corner to corner.
+class CrackGrid {
+  public:
+    CrackGrid(std::span<const RichPixel> pixels, int32_t width, int32_t height)
+        : pixels_(pixels), width_(width), height_(height),
+          rowCracksUsed_(static_cast<std::size_t>(width) * (height + 1)),
+          columnCracksUsed_(static_cast<std::size_t>(width + 1) * height) {}
+
+    int32_t Label(int32_t x, int32_t y) const {
+        return x >= 0 && y >= 0 && x < width_ && y < height_ ? pixels_[static_cast<std::size_t>(y) * width_ + x].group
+                                                             : kOutside;
+    }
+
+    // The labels on the left and on the right of the crack that leaves `c` going `d` (y downwards).
+    std::pair<int32_t, int32_t> Sides(Corner c, int d) const {
+        switch (d) {
+        case kRight:
+            return {Label(c.x, c.y - 1), Label(c.x, c.y)};
+        case kDown:
+            return {Label(c.x, c.y), Label(c.x - 1, c.y)};
+        case kLeft:
+            return {Label(c.x - 1, c.y), Label(c.x - 1, c.y - 1)};
+        default:
+            return {Label(c.x - 1, c.y - 1), Label(c.x, c.y - 1)};
+        }
+    }
+    bool IsBorder(Corner c, int d) const {
+        const auto [left, right] = Sides(c, d);
+        return left != right;
+    }
+    int BorderCount(Corner c) const {
+        int count = 0;
+        for (int d = 0; d < 4; ++d) {
+            count += IsBorder(c, d);
+        }
+        return count;
+    }
+
+    std::vector<bool>::reference Used(Corner c, int d) {
+        switch (d) {
+        case kRight:
+            return rowCracksUsed_[static_cast<std::size_t>(c.y) * width_ + c.x];
+        case kLeft:
+            return rowCracksUsed_[static_cast<std::size_t>(c.y) * width_ + c.x - 1];
+        case kDown:
+            return columnCracksUsed_[static_cast<std::size_t>(c.y) * (width_ + 1) + c.x];
+        default:
+            return columnCracksUsed_[static_cast<std::size_t>(c.y - 1) * (width_ + 1) + c.x];
+        }
+    }
+
+    int32_t Width() const { return width_; }
+    int32_t Height() const { return height_; }
+
+  private:
+    std::span<const RichPixel> pixels_;
+    int32_t width_, height_;
+    std::vector<bool> rowCracksUsed_, columnCracksUsed_;
+};
+
+// One border: the corners it passes, from junction to junction (or round to its start: a loop),
+// with the labels on its left and on its right.
+struct Border {
+    std::vector<Corner> corners;
+    int32_t left = kOutside, right = kOutside;
+    bool loop = false;
+};
+
+Border Walk(CrackGrid& grid, Corner c, int d) {
+    Border border;
+    std::tie(border.left, border.right) = grid.Sides(c, d);
+    border.corners.push_back(c);
+    for (;;) {
+        grid.Used(c, d) = true;
+        c = {c.x + kStepX[d], c.y + kStepY[d]};
+        border.corners.push_back(c);
+        if (grid.BorderCount(c) != 2) {
+            return border; // a junction
+        }
+        int next = 0;
+        while (next == Opposite(d) || !grid.IsBorder(c, next)) {
+            ++next;
+        }
+        d = next;
+        if (grid.Used(c, d)) {
+            border.loop = true; // round to where it began
+            return border;
+        }
+    }
+}
+
+// Every border once: first those from each junction, then the loops without one.
+std::vector<Border> Borders(CrackGrid& grid) {
+    std::vector<Border> borders;
+    for (bool loops : {false, true}) {
+        for (int32_t y = 0; y <= grid.Height(); ++y) {
+            for (int32_t x = 0; x <= grid.Width(); ++x) {
+                const Corner c{x, y};
+                const int count = grid.BorderCount(c);
+                if (count == 0 || (count == 2) != loops) {
+                    continue;
+                }
+                for (int d = 0; d < 4; ++d) {
+                    if (grid.IsBorder(c, d) && !grid.Used(c, d)) {
+                        borders.push_back(Walk(grid, c, d));
+                    }
+                }
+            }
+        }
+    }
+    return borders;
+}
+
+Point PointAt(const Corner& c) { return {static_cast<double>(c.x), static_cast<double>(c.y)}; }
+
+// A border as a curve. Inside the picture it runs through the middles of its cracks (so a
+// staircase becomes a slope) and is smoothed, its ends pinned at their junctions; along the
+// picture's edge it stays straight, so the fills reach the edge and its corners.
+VectorPath CurveOf(const Border& border) {
+    Polyline line;
+    line.closed = border.loop;
+    if (border.left == kOutside || border.right == kOutside) {
+        for (const Corner& c : border.corners) {
+            line.points.push_back(PointAt(c));
+        }
+        const std::vector<Point> kept = Simplify(line.points, {}, 0);
+        VectorPath path{kept.front(), {}, border.loop};
+        for (std::size_t i = 1; i < kept.size(); ++i) {
+            path.segments.push_back({false, {}, {}, kept[i]});
+        }
+        return path;
+    }
+    const std::vector<Corner>& c = border.corners;
+    if (!border.loop) {
+        line.points.push_back(PointAt(c.front()));
+    }
+    for (std::size_t i = 0; i + 1 < c.size(); ++i) {
+        line.points.push_back({(c[i].x + c[i + 1].x) / 2.0, (c[i].y + c[i + 1].y) / 2.0});
+    }
+    line.points.push_back(border.loop ? line.points.front() : PointAt(c.back()));
+    return SmoothCurve(std::move(line));
+}
+
+// Appends `piece` to `path`, backwards when not `forward`; an empty path starts where it does.
+void Append(VectorPath& path, const VectorPath& piece, bool forward) {
+    const std::vector<PathSegment>& s = piece.segments;
+    if (path.segments.empty()) {
+        path.start = forward || s.empty() ? piece.start : s.back().end;
+    }
+    if (forward) {
+        path.segments.insert(path.segments.end(), s.begin(), s.end());
+        return;
+    }
+    for (std::size_t i = s.size(); i-- > 0;) {
+        path.segments.push_back({s[i].curved, s[i].control2, s[i].control1, i > 0 ? s[i - 1].end : piece.start});
+    }
+}
+
+// A border as one region sees it: walked with the region on its left.
+struct Side {
+    int32_t region;
+    Corner from, to;
+    std::size_t border;
+    bool forward;
+    bool operator<(const Side& other) const {
+        return std::tie(region, from) < std::tie(other.region, other.from);
+    }
+};
+
+// Each region's closed paths: its borders joined end to start, the region always on the left.
+std::vector<PathGroup> RegionPaths(const std::vector<Border>& borders, const std::vector<VectorPath>& curves,
+                                   int32_t regions) {
+    std::vector<Side> sides;
+    for (std::size_t b = 0; b < borders.size(); ++b) {
+        const Border& border = borders[b];
+        if (border.left != kOutside) {
+            sides.push_back({border.left, border.corners.front(), border.corners.back(), b, true});
+        }
+        if (border.right != kOutside) {
+            sides.push_back({border.right, border.corners.back(), border.corners.front(), b, false});
+        }
+    }
+    std::sort(sides.begin(), sides.end());
+    std::vector<bool> used(sides.size(), false);
+    std::vector<PathGroup> fills(static_cast<std::size_t>(regions));
+    const auto append = [&](VectorPath& path, const Side& side) { Append(path, curves[side.border], side.forward); };
+    for (std::size_t first = 0; first < sides.size(); ++first) {
+        if (used[first]) {
+            continue;
+        }
+        used[first] = true;
+        VectorPath path{{}, {}, true};
+        append(path, sides[first]);
+        Corner at = sides[first].to;
+        while (!(at == sides[first].from)) {
+            const Side key{sides[first].region, at, at, 0, true};
+            auto next = std::lower_bound(sides.begin(), sides.end(), key);
+            while (next != sides.end() && next->region == key.region && next->from == at &&
+                   used[static_cast<std::size_t>(next - sides.begin())]) {
+                ++next;
+            }
+            if (next == sides.end() || next->region != key.region || !(next->from == at)) {
+                break; // cannot happen on a grid of labels: every corner a region passes has a way on
+            }
+            used[static_cast<std::size_t>(next - sides.begin())] = true;
+            append(path, *next);
+            at = next->to;
+        }
+        if (sides[first].region >= 0 && sides[first].region < regions) {
+            fills[static_cast<std::size_t>(sides[first].region)].push_back(std::move(path));
+        }
+    }
+    return fills;
+}
+
+std::vector<FillColour> MeanColours(std::span<const RichPixel> pixels, int32_t regions) {
+    std::vector<std::array<int64_t, 4>> sums(static_cast<std::size_t>(regions), {0, 0, 0, 0});
+    for (const RichPixel& pixel : pixels) {
+        auto& sum = sums[static_cast<std::size_t>(pixel.group)];
+        sum[0] += pixel.red, sum[1] += pixel.green, sum[2] += pixel.blue, ++sum[3];
+    }
+    std::vector<FillColour> colours;
+    colours.reserve(sums.size());
+    for (const auto& sum : sums) {
+        const int64_t n = std::max<int64_t>(sum[3], 1);
+        colours.push_back({static_cast<uint8_t>((sum[0] + n / 2) / n), static_cast<uint8_t>((sum[1] + n / 2) / n),
+                           static_cast<uint8_t>((sum[2] + n / 2) / n)});
+    }
+    return colours;
+}
+
+} // namespace
+
+VectorDrawing TraceRegions(std::span<const RichPixel> pixels, int32_t width, int32_t height) {
+    VectorDrawing drawing{width, height, LineStyle::Regions, {}};
+    if (width <= 0 || height <= 0 || pixels.size() != static_cast<std::size_t>(width) * height) {
+        return drawing;
+    }
+    int32_t regions = 0;
+    for (const RichPixel& pixel : pixels) {
+        regions = std::max(regions, pixel.group + 1);
+    }
+    CrackGrid grid(pixels, width, height);
+    const std::vector<Border> borders = Borders(grid);
+    std::vector<VectorPath> curves;
+    curves.reserve(borders.size());
+    for (const Border& border : borders) {
+        curves.push_back(CurveOf(border));
+    }
+    drawing.fills = RegionPaths(borders, curves, regions);
+    drawing.groups.reserve(curves.size());
+    for (VectorPath& curve : curves) {
+        drawing.groups.push_back({std::move(curve)});
+    }
+    drawing.fillColours = MeanColours(pixels, regions);
+    return drawing;
+}
+
+} // namespace dravolin

@@ -1,0 +1,145 @@
+// The regions as vectors: borders traced once and shared exactly, fills without seams.
+
+#include "io/SvgWriter.h"
+#include "io/VectorPage.h"
+#include "trace/RegionTracing.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace dravolin {
+namespace {
+
+// Records whose groups are the letters of `rows` ('A' is group 0), each letter its own colour,
+// all at full green: on magenta (no green), how much of a pixel shows the background is
+// 1 − green / 255.
+std::vector<RichPixel> Regions(const std::vector<std::string>& rows) {
+    std::vector<RichPixel> pixels;
+    for (const std::string& row : rows) {
+        for (const char letter : row) {
+            RichPixel pixel;
+            pixel.group = letter - 'A';
+            pixel.red = static_cast<uint8_t>(40 * pixel.group);
+            pixel.green = 255;
+            pixel.blue = static_cast<uint8_t>(250 - 40 * pixel.group);
+            pixels.push_back(pixel);
+        }
+    }
+    return pixels;
+}
+
+// Each pixel scaled to `scale` × `scale`.
+std::vector<std::string> Scaled(const std::vector<std::string>& rows, int scale) {
+    std::vector<std::string> big;
+    for (const std::string& row : rows) {
+        std::string wide;
+        for (const char letter : row) {
+            wide.append(static_cast<std::size_t>(scale), letter);
+        }
+        big.insert(big.end(), static_cast<std::size_t>(scale), wide);
+    }
+    return big;
+}
+
+QImage RenderFills(VectorDrawing drawing) {
+    drawing.groups.clear(); // the fills alone
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* file = open_memstream(&buffer, &size);
+    const PageFit fit = FitOnPaper({drawing.width * 25.4 / 72, drawing.height * 25.4 / 72, 0, 0, 0, 0},
+                                   drawing.width, drawing.height);
+    EXPECT_TRUE(WriteSvg(file, drawing, fit, 0));
+    std::fclose(file);
+    QSvgRenderer renderer(QByteArray(buffer, static_cast<qsizetype>(size)));
+    std::free(buffer);
+    QImage image(drawing.width, drawing.height, QImage::Format_RGB32);
+    image.fill(QColor(255, 0, 255));
+    QPainter painter(&image);
+    renderer.render(&painter, QRectF(0, 0, drawing.width, drawing.height));
+    return image;
+}
+
+std::pair<double, double> Key(const Point& p) { return {p.x, p.y}; }
+
+TEST(RegionExport, BordersAreSharedExactlyAndFillsLeaveNoSeam) {
+    const struct {
+        const char* name;
+        std::vector<std::string> rows;
+        std::size_t regions;
+        std::map<int32_t, std::size_t> pathsOfRegion; // a region with a hole has two
+        double junctionX, junctionY;                   // where three or more borders meet
+        int bordersAtJunction;
+    } cases[] = {
+        {"a T junction", {"AAAA", "AAAA", "BBCC", "BBCC"}, 3, {{0, 1}, {1, 1}, {2, 1}}, 2, 2, 3},
+        {"a cross", {"AABB", "AABB", "CCDD", "CCDD"}, 4, {{0, 1}, {1, 1}, {2, 1}, {3, 1}}, 2, 2, 4},
+        {"a region with a hole", {"AAAAA", "ABBBA", "ABCBA", "ABBBA", "AAAAA"}, 3, {{0, 2}, {1, 2}, {2, 1}}, -1, -1, 0},
+    };
+    constexpr int kScale = 8;
+    for (const auto& c : cases) {
+        const std::vector<std::string> rows = Scaled(c.rows, kScale);
+        const auto width = static_cast<int32_t>(rows[0].size()), height = static_cast<int32_t>(rows.size());
+        const std::vector<RichPixel> pixels = Regions(rows);
+        const VectorDrawing drawing = TraceRegions(pixels, width, height);
+        ASSERT_EQ(drawing.fills.size(), c.regions) << c.name;
+        for (const auto& [region, paths] : c.pathsOfRegion) {
+            EXPECT_EQ(drawing.fills[static_cast<std::size_t>(region)].size(), paths) << c.name << ", region " << region;
+        }
+        // Every open border ends where two more end (a junction), never alone; the junction
+        // is exact, not merely near.
+        std::map<std::pair<double, double>, int> ends;
+        for (const PathGroup& group : drawing.groups) {
+            ASSERT_EQ(group.size(), 1u);
+            if (!group[0].closed) {
+                ++ends[Key(group[0].start)];
+                ++ends[Key(group[0].segments.back().end)];
+            }
+        }
+        for (const auto& [point, count] : ends) {
+            EXPECT_GE(count, 3) << c.name << " at " << point.first << ", " << point.second;
+        }
+        if (c.bordersAtJunction > 0) {
+            const std::pair<double, double> junction{c.junctionX * kScale, c.junctionY * kScale};
+            EXPECT_EQ(ends[junction], c.bordersAtJunction) << c.name;
+        }
+        // Rendered on magenta, no pixel is more than half magenta, and inside each region the
+        // fill is the region's own colour.
+        const QImage image = RenderFills(drawing);
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                const QColor got = image.pixelColor(x, y);
+                const double magenta = 1 - got.green() / 255.0;
+                const FillColour& own = drawing.fillColours[static_cast<std::size_t>(pixels[static_cast<std::size_t>(y) * width + x].group)];
+                EXPECT_LE(magenta, 0.5) << c.name << " at " << x << ", " << y;
+                const bool inner = x % kScale > 0 && x % kScale < kScale - 1 && y % kScale > 0 && y % kScale < kScale - 1;
+                if (inner) {
+                    EXPECT_NEAR(got.red(), own.red, 2) << c.name << " at " << x << ", " << y;
+                    EXPECT_NEAR(got.blue(), own.blue, 2) << c.name << " at " << x << ", " << y;
+                }
+            }
+        }
+    }
+}
+
+TEST(RegionExport, OneRegionIsThePictureItsBorderTheFrame) {
+    const std::vector<RichPixel> pixels = Regions(Scaled({"AA", "AA"}, 5));
+    const VectorDrawing drawing = TraceRegions(pixels, 10, 10);
+    ASSERT_EQ(drawing.groups.size(), 1u);
+    const VectorPath& frame = drawing.groups[0][0];
+    EXPECT_TRUE(frame.closed);
+    EXPECT_EQ(frame.segments.size(), 4u); // the four sides, straight
+    ASSERT_EQ(drawing.fills.size(), 1u);
+    EXPECT_EQ(drawing.fills[0].size(), 1u);
+}
+
+} // namespace
+} // namespace dravolin
