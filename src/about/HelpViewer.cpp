@@ -65,6 +65,7 @@ const Topic kIndex[] = {
     {"Project file (.dvl)", "projects.html"},
     {"Recent files", "opening.html"},
     {"Redo", "keys.html"},
+    {"Regions export", "printing.html#vector"},
     {"Regions to colour", "autocleanup.html#regions"},
     {"Save OutLine", "projects.html"},
     {"Remove Specks", "autocleanup.html#specks"},
