@@ -1,9 +1,16 @@
 #include "batch/BatchOptions.h"
 
+#include "document/Document.h"
 #include "io/OutLineExport.h"
+#include "regions/RegionSimplification.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string_view>
 #include <utility>
 
@@ -14,6 +21,7 @@ const char* const kBatchUsage =
     "                      [--regions N] [--min-region MM2] [--paper a4|letter|a3]\n"
     "                      [--svg] [--pdf] [--svg-strokes] [--pdf-strokes]\n"
     "                      [--svg-regions] [--pdf-regions] [--line-weight MM]\n"
+    "                      [--pbn] [--colors K] [--palette FILE.gpl]\n"
     "                      [--output-dir DIR] [--overwrite] [--jobs N] IMAGE...\n"
     "Turns colour images (JPEG, Windows bitmap, PNG, TIFF, WebP, GIF or PNM) into Dravolin!\n"
     "OutLines, as opening each image in Dravolin! does.\n"
@@ -32,6 +40,12 @@ const char* const kBatchUsage =
     "  --svg-regions, --pdf-regions\n"
     "                    write the regions, each filled with its colour, and the borders\n"
     "                    between them drawn once, DIR/NAME-regions.svg or .pdf\n"
+    "  --pbn             write a paint-by-number sheet: DIR/NAME-pbn.pdf (the sheet, then the\n"
+    "                    legend and the solution), DIR/NAME-pbn.svg (sheet and legend) and\n"
+    "                    DIR/NAME-colours.png (the solution); regions as --regions and\n"
+    "                    --min-region say, else as many as the sensitivity asks for\n"
+    "  --colors K        the sheet's paints, 2 to 64, chosen from the picture (default 16)\n"
+    "  --palette FILE    the sheet's paints from a GIMP palette file (.gpl) instead\n"
     "  --line-weight MM  draw vector lines at least MM thick on the page, 0.25 to 2\n"
     "                    (default 0: as traced); pages are the locale's A4 or Letter\n"
     "  --output-dir DIR  where to write (default: the current directory)\n"
@@ -98,6 +112,7 @@ bool BatchOptions::*OutputSwitch(const std::string& argument) {
         {"--pdf", &BatchOptions::writePdf},         {"--svg-strokes", &BatchOptions::writeSvgStrokes},
         {"--pdf-strokes", &BatchOptions::writePdfStrokes},
         {"--svg-regions", &BatchOptions::writeSvgRegions}, {"--pdf-regions", &BatchOptions::writePdfRegions},
+        {"--pbn", &BatchOptions::writePaintByNumber},
     };
     for (const auto& [name, output] : kSwitches) {
         if (argument == name) {
@@ -108,6 +123,22 @@ bool BatchOptions::*OutputSwitch(const std::string& argument) {
 }
 
 } // namespace
+
+void LoadPalette(BatchOptions& options) {
+    if (options.paletteFile.empty()) {
+        return;
+    }
+    std::ifstream file(options.paletteFile, std::ios::binary);
+    std::ostringstream text;
+    if (!file || !(text << file.rdbuf())) {
+        throw UsageError("--palette: cannot read " + options.paletteFile + ": " + std::strerror(errno));
+    }
+    PaletteReading reading = ParseGimpPalette(text.str());
+    if (!reading.error.empty()) {
+        throw UsageError("--palette: " + options.paletteFile + ": " + reading.error);
+    }
+    options.palette = std::move(reading.paints);
+}
 
 BatchOptions ParseBatchOptions(const std::vector<std::string>& arguments, int defaultJobs) {
     BatchOptions options;
@@ -145,6 +176,14 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& arguments, int de
             options.regionCount = static_cast<int32_t>(count);
         } else if (argument == "--min-region") {
             options.smallestRegionHundredthsMm2 = ParseArea(value());
+        } else if (argument == "--colors") {
+            const int64_t colours = ParseInteger(argument, value());
+            if (colours < 2 || colours > 64) {
+                throw UsageError("--colors needs a number from 2 to 64");
+            }
+            options.colours = static_cast<int32_t>(colours);
+        } else if (argument == "--palette") {
+            options.paletteFile = value();
         } else if (argument == "--paper") {
             options.paper = PaperNamed(value());
         } else if (argument == "--output-dir") {
@@ -167,8 +206,13 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& arguments, int de
     }
     if (!options.writeBmp && !options.writeProject && !options.writePng && !options.writeSvg &&
         !options.writePdf && !options.writeSvgStrokes && !options.writePdfStrokes && !options.writeSvgRegions &&
-        !options.writePdfRegions) {
+        !options.writePdfRegions && !options.writePaintByNumber) {
         options.writeBmp = true;
+    }
+    if (options.writePaintByNumber && options.regionCount == 0 && options.smallestRegionHundredthsMm2 == 0) {
+        // A sheet needs regions a person can paint: as many as the sensitivity asks for.
+        options.regionCount = RegionCountForSensitivity(static_cast<int32_t>(std::clamp<int64_t>(
+            options.sensitivity.value_or(kOpenImageSensitivity), 1, 100)));
     }
     if (options.images.empty() && !options.showHelp && !options.showVersion) {
         throw UsageError("no image given");

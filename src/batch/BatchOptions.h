@@ -1,6 +1,7 @@
 #pragma once
 
 #include "io/VectorPage.h"
+#include "regions/PaintByNumber.h"
 
 #include <cstdint>
 #include <optional>
@@ -21,6 +22,10 @@ struct BatchOptions {
     bool writePdfStrokes = false; // single strokes, DIR/NAME-strokes.pdf
     bool writeSvgRegions = false; // the regions filled and their borders, DIR/NAME-regions.svg
     bool writePdfRegions = false; // the same, DIR/NAME-regions.pdf
+    bool writePaintByNumber = false; // DIR/NAME-pbn.pdf, DIR/NAME-pbn.svg and DIR/NAME-colours.png
+    int32_t colours = 16;            // the paint-by-number palette's size, by k-means
+    std::string paletteFile;         // or the user's own paints (a GIMP palette)
+    std::vector<Paint> palette;      // read from it by LoadPalette
     double lineWeightMm = 0;      // vector lines thickened to this on the page (0: as traced)
     int32_t smallestPiece = 0; // Remove Specks below this size (0: off)
     int32_t regionCount = 0;   // simplified regions: this many (0: not asked)
@@ -42,6 +47,10 @@ class UsageError : public std::runtime_error {
 // Parses the arguments after the program's name. Without --bmp or --dvl the OutLine bitmap is
 // written; --jobs defaults to defaultJobs. Throws UsageError for anything it cannot take.
 BatchOptions ParseBatchOptions(const std::vector<std::string>& arguments, int defaultJobs);
+
+// Reads --palette's file into the options' palette; throws UsageError naming the file (and the
+// line) when it cannot be read or is not a palette.
+void LoadPalette(BatchOptions& options);
 
 extern const char* const kBatchUsage;
 

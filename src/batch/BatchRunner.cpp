@@ -5,6 +5,9 @@
 #include "io/ColorImageReader.h"
 #include "io/ImageReadError.h"
 #include "io/OutLineExport.h"
+#include "io/PaintByNumberWriter.h"
+#include "io/PngWriter.h"
+#include "trace/RegionTracing.h"
 #include "io/ProjectFile.h"
 
 #include <QLocale>
@@ -16,6 +19,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <mutex>
@@ -39,6 +44,51 @@ struct OutputKind {
 Paper LocalePaper() {
     const bool letter = QLocale().measurementSystem() == QLocale::ImperialUSSystem;
     return letter ? Paper{215.9, 279.4, 10, 10, 10, 10} : Paper{210, 297, 10, 10, 10, 10};
+}
+
+// A picture's paint-by-number sheet, made once for its three files.
+class SheetOnce {
+  public:
+    SheetOnce(const BatchOptions& options, const Paper& paper) : options_(options), paper_(paper) {}
+
+    const PaintByNumberPage& Of(const Document& document) {
+        if (!page_) {
+            const int32_t width = document.Width(), height = document.Height();
+            pixels_ = document.richPixels();
+            const PageFit fit = FitOnPaper(paper_, width, height);
+            const PaintByNumberOptions wanted{.colours = options_.colours, .palette = options_.palette,
+                                              .mmPerPixel = fit.mmPerPixel};
+            sheet_ = MakePaintByNumber(pixels_, width, height, document.pixGroupCount(), wanted);
+            regions_ = TraceRegions(pixels_, width, height);
+            page_.emplace(PaintByNumberPage{regions_, sheet_, fit});
+        }
+        return *page_;
+    }
+    const std::vector<RichPixel>& Pixels() const { return pixels_; }
+    double Clearance() const { return PaintByNumberOptions{}.clearanceMm; }
+
+  private:
+    const BatchOptions& options_;
+    Paper paper_;
+    std::vector<RichPixel> pixels_;
+    PaintByNumber sheet_;
+    VectorDrawing regions_;
+    std::optional<PaintByNumberPage> page_;
+};
+
+void AddPaintByNumberKinds(const BatchOptions& options, const Paper& paper, std::vector<OutputKind>& kinds) {
+    const auto once = std::make_shared<SheetOnce>(options, paper);
+    kinds.push_back({"-pbn.pdf", [once](std::FILE* file, const Document& document) {
+                         return WritePaintByNumberPdf(file, once->Of(document), once->Clearance());
+                     }});
+    kinds.push_back({"-pbn.svg", [once](std::FILE* file, const Document& document) {
+                         return WritePaintByNumberSvg(file, once->Of(document), once->Clearance());
+                     }});
+    kinds.push_back({"-colours.png", [once](std::FILE* file, const Document& document) {
+                         const PaintByNumberPage& page = once->Of(document);
+                         return WritePicturePng(file, PaintedSolution(once->Pixels(), document.Width(),
+                                                                      document.Height(), page.sheet));
+                     }});
 }
 
 std::vector<OutputKind> OutputKinds(const BatchOptions& options) {
@@ -78,6 +128,9 @@ std::vector<OutputKind> OutputKinds(const BatchOptions& options) {
         if (e.wanted) {
             kinds.push_back({e.suffix, exported(e.format, e.style)});
         }
+    }
+    if (options.writePaintByNumber) {
+        AddPaintByNumberKinds(options, paper, kinds);
     }
     return kinds;
 }

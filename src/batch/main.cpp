@@ -15,6 +15,7 @@ int main(int argc, char* argv[]) {
     try {
         options = ParseBatchOptions(arguments, cores);
         CheckDistinctOutputs(options);
+        LoadPalette(options);
     } catch (const UsageError& error) {
         std::cerr << "dravolin-batch: " << error.what() << "\n" << kBatchUsage;
         return 2;

@@ -174,23 +174,41 @@ class PdfObjects {
 
 } // namespace
 
-bool WritePdf(std::FILE* file, const VectorDrawing& drawing, const PageFit& fit,
-              double lineWeightMm) {
-    const std::string content = Compressed(PageContent(drawing, fit, lineWeightMm));
-    std::string mediaBox = "[0 0 ";
-    AppendNumber(mediaBox, fit.pageWidthMm * kPointsPerMm, 3);
-    mediaBox += ' ';
-    AppendNumber(mediaBox, fit.pageHeightMm * kPointsPerMm, 3);
-    mediaBox += ']';
+std::string PdfDrawing(const VectorDrawing& drawing, const PageFit& fit, double lineWeightMm) {
+    return PageContent(drawing, fit, lineWeightMm);
+}
 
+bool WritePdfPages(std::FILE* file, const std::vector<std::string>& pages, double widthMm, double heightMm,
+                   const std::string& title) {
+    std::string mediaBox = "[0 0 ";
+    AppendNumber(mediaBox, widthMm * kPointsPerMm, 3);
+    mediaBox += ' ';
+    AppendNumber(mediaBox, heightMm * kPointsPerMm, 3);
+    mediaBox += ']';
+    // Objects: 1 catalog, 2 pages, 3 font, 4 info, then a page and its content for each page.
+    const auto pageObject = [](std::size_t page) { return std::to_string(5 + 2 * page); };
+    std::string kids;
+    for (std::size_t page = 0; page < pages.size(); ++page) {
+        kids += (page ? " " : "") + pageObject(page) + " 0 R";
+    }
     PdfObjects pdf(file);
     pdf.Add("<< /Type /Catalog /Pages 2 0 R >>");
-    pdf.Add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    pdf.Add("<< /Type /Page /Parent 2 0 R /MediaBox " + mediaBox +
-            " /Resources << >> /Contents 4 0 R >>");
-    pdf.AddStream("<< /Length " + std::to_string(content.size()) + " /Filter /FlateDecode >>", content);
-    pdf.Add("<< /Title (Dravolin! OutLine) /Producer (Dravolin!) >>");
+    pdf.Add("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
+    pdf.Add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    pdf.Add("<< /Title (" + title + ") /Producer (Dravolin!) >>");
+    for (std::size_t page = 0; page < pages.size(); ++page) {
+        const std::string content = Compressed(pages[page]);
+        pdf.Add("<< /Type /Page /Parent 2 0 R /MediaBox " + mediaBox +
+                " /Resources << /Font << /F1 3 0 R >> >> /Contents " + std::to_string(6 + 2 * page) + " 0 R >>");
+        pdf.AddStream("<< /Length " + std::to_string(content.size()) + " /Filter /FlateDecode >>", content);
+    }
     return pdf.Finish();
+}
+
+bool WritePdf(std::FILE* file, const VectorDrawing& drawing, const PageFit& fit,
+              double lineWeightMm) {
+    return WritePdfPages(file, {PageContent(drawing, fit, lineWeightMm)}, fit.pageWidthMm, fit.pageHeightMm,
+                         "Dravolin! OutLine");
 }
 
 } // namespace dravolin

@@ -4,6 +4,8 @@
 #include "trace/VectorDrawing.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace dravolin {
 
@@ -13,5 +15,14 @@ namespace dravolin {
 // when the compressor runs out of memory.
 bool WritePdf(std::FILE* file, const VectorDrawing& drawing, const PageFit& fit,
               double lineWeightMm);
+
+// The drawing operators WritePdf puts on its page (in points, placed as `fit` says).
+std::string PdfDrawing(const VectorDrawing& drawing, const PageFit& fit, double lineWeightMm);
+
+// Writes a PDF of `pages` (each its content's operators, in points, y upwards) on sheets of
+// widthMm × heightMm, with Helvetica as font /F1 (WinAnsi). `title` is plain ASCII without
+// parentheses or backslashes. Gives false when a write came up short.
+bool WritePdfPages(std::FILE* file, const std::vector<std::string>& pages, double widthMm, double heightMm,
+                   const std::string& title);
 
 } // namespace dravolin

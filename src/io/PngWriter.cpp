@@ -7,6 +7,29 @@
 
 namespace dravolin {
 
+namespace {
+
+bool WritePng(std::FILE* file, const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!QImageWriter(&buffer, "png").write(image)) {
+        return false;
+    }
+    return std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), file) ==
+           static_cast<std::size_t>(bytes.size());
+}
+
+} // namespace
+
+bool WritePicturePng(std::FILE* file, const Bitmap& picture) {
+    QImage image(picture.Width(), picture.Height(), QImage::Format_BGR888);
+    for (int32_t y = 0; y < picture.Height(); ++y) {
+        std::copy_n(picture.ScanLine(y), 3 * static_cast<std::size_t>(picture.Width()), image.scanLine(y));
+    }
+    return WritePng(file, image);
+}
+
 bool WriteOutLinePng(std::FILE* file, const Bitmap& outLine) {
     QImage mono(outLine.Width(), outLine.Height(), QImage::Format_Mono);
     mono.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)}); // bit 1: black
@@ -21,14 +44,7 @@ bool WriteOutLinePng(std::FILE* file, const Bitmap& outLine) {
             to[byte] = bits;
         }
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!QImageWriter(&buffer, "png").write(mono)) {
-        return false;
-    }
-    return std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), file) ==
-           static_cast<std::size_t>(bytes.size());
+    return WritePng(file, mono);
 }
 
 } // namespace dravolin

@@ -9,26 +9,6 @@ namespace {
 
 constexpr std::size_t kFlushAt = 1 << 20;
 
-void AppendPathData(std::string& text, const VectorPath& path) {
-    text += 'M';
-    AppendPoint(text, path.start);
-    for (const PathSegment& segment : path.segments) {
-        if (segment.curved) {
-            text += 'C';
-            AppendPoint(text, segment.control1);
-            text += ' ';
-            AppendPoint(text, segment.control2);
-            text += ' ';
-        } else {
-            text += 'L';
-        }
-        AppendPoint(text, segment.end);
-    }
-    if (path.closed) {
-        text += 'Z';
-    }
-}
-
 // A lone pixel as a disc the width of the line: not every renderer draws a zero-length path.
 void AppendDot(std::string& text, const Point& centre, double weight) {
     text += "<circle cx=\"";

@@ -39,4 +39,25 @@ inline void AppendPoint(std::string& text, const Point& point) {
     AppendNumber(text, point.y);
 }
 
+// A path as SVG path data: absolute moves, lines and cubic curves.
+inline void AppendPathData(std::string& text, const VectorPath& path) {
+    text += 'M';
+    AppendPoint(text, path.start);
+    for (const PathSegment& segment : path.segments) {
+        if (segment.curved) {
+            text += 'C';
+            AppendPoint(text, segment.control1);
+            text += ' ';
+            AppendPoint(text, segment.control2);
+            text += ' ';
+        } else {
+            text += 'L';
+        }
+        AppendPoint(text, segment.end);
+    }
+    if (path.closed) {
+        text += 'Z';
+    }
+}
+
 } // namespace dravolin

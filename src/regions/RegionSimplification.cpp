@@ -1,5 +1,7 @@
 #include "regions/RegionSimplification.h"
 
+#include "regions/Cielab.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -22,30 +24,6 @@ constexpr int64_t kSpeck = 16;       // pixels
 constexpr int64_t kFineBudget = 64;  // pixels a fine region at least, on average
 constexpr int32_t kFinePerRegion = 3; // fine regions (past the specks) for each region asked
 
-struct Lab {
-    double L = 0, a = 0, b = 0;
-};
-
-// sRGB bytes as linear light, so that region means are means of light.
-const std::array<double, 256> kLinear = [] {
-    std::array<double, 256> table{};
-    for (int c = 0; c < 256; ++c) {
-        const double v = c / 255.0;
-        table[static_cast<std::size_t>(c)] = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    }
-    return table;
-}();
-
-// Linear sRGB to CIELAB under D65.
-Lab ToLab(double r, double g, double b) {
-    const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
-    const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
-    const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
-    const auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116; };
-    const double fx = f(x), fy = f(y), fz = f(z);
-    return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
-}
-
 // The fine regions as they merge: union–find over them, each root with its size, colour sums
 // and the list of its edges (a linked list of edge ends, so two lists join in constant time).
 class RegionGraph {
@@ -66,9 +44,9 @@ class RegionGraph {
 
     void AddPixel(int32_t region, const RichPixel& pixel) {
         ++size_[region];
-        sums_[region][0] += kLinear[pixel.red];
-        sums_[region][1] += kLinear[pixel.green];
-        sums_[region][2] += kLinear[pixel.blue];
+        sums_[region][0] += kLinearLight[pixel.red];
+        sums_[region][1] += kLinearLight[pixel.green];
+        sums_[region][2] += kLinearLight[pixel.blue];
     }
     void FinishColours() {
         for (std::size_t r = 0; r < parent_.size(); ++r) {
@@ -104,9 +82,7 @@ class RegionGraph {
 
     // Ward's cost of merging two roots: what the merged region's squared error grows by.
     double Cost(int32_t a, int32_t b) const {
-        const Lab& p = lab_[a];
-        const Lab& q = lab_[b];
-        const double d = (p.L - q.L) * (p.L - q.L) + (p.a - q.a) * (p.a - q.a) + (p.b - q.b) * (p.b - q.b);
+        const double d = SquaredDistance(lab_[a], lab_[b]);
         const double na = static_cast<double>(size_[a]), nb = static_cast<double>(size_[b]);
         return na * nb / (na + nb) * d;
     }
@@ -159,7 +135,7 @@ class RegionGraph {
   private:
     void UpdateLab(int32_t r) {
         const double n = static_cast<double>(std::max<int64_t>(size_[r], 1));
-        lab_[r] = ToLab(sums_[r][0] / n, sums_[r][1] / n, sums_[r][2] / n);
+        lab_[r] = LabOfLinear(sums_[r][0] / n, sums_[r][1] / n, sums_[r][2] / n);
     }
     void Append(int32_t from, int32_t to) {
         const auto e = static_cast<int32_t>(other_.size());

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "io/Bitmap.h"
+#include "io/VectorPage.h"
+#include "regions/PaintByNumber.h"
+#include "trace/VectorDrawing.h"
+
+#include <cstdio>
+
+namespace dravolin {
+
+// A paint-by-number sheet ready to write: the regions traced (TraceRegions of the sheet's
+// groups), the sheet, and the page it is fitted on.
+struct PaintByNumberPage {
+    const VectorDrawing& regions;
+    const PaintByNumber& sheet;
+    PageFit fit;
+};
+
+// The height of a region's number on the page: as large as its circle holds with the clearance
+// to spare, at most 8 mm.
+double NumberSizeMm(const PaintByNumberPage& page, std::size_t region, double clearanceMm);
+
+// One SVG: the sheet (thin borders and the numbers, groups "borders" and "numbers", on the
+// picture's pixel grid as the regions export) and beside it the legend (group "legend": a
+// swatch, the number, the name and the share of the picture for each paint used).
+bool WritePaintByNumberSvg(std::FILE* file, const PaintByNumberPage& page, double clearanceMm);
+
+// A PDF of two pages: the sheet, fitted as printing fits the OutLine; then the legend and a
+// small coloured solution.
+bool WritePaintByNumberPdf(std::FILE* file, const PaintByNumberPage& page, double clearanceMm);
+
+// The coloured solution at the picture's own size: each pixel in its region's paint.
+Bitmap PaintedSolution(std::span<const RichPixel> pixels, int32_t width, int32_t height, const PaintByNumber& sheet);
+
+} // namespace dravolin

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "segment/RichPixel.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dravolin {
+
+// A paint: its name and colour (sRGB). Its number on a sheet is its place in the palette, from 1.
+struct Paint {
+    std::string name;
+    std::array<uint8_t, 3> rgb{};
+
+    friend bool operator==(const Paint&, const Paint&) = default;
+};
+
+// A GIMP palette file (.gpl): "GIMP Palette" first, then optional "Name:" and "Columns:" lines,
+// comments (#) and blank lines, and one paint a line: red, green and blue (0 to 255) and a name.
+// Gives the paints in the file's order, or `error` naming the line that is not one.
+struct PaletteReading {
+    std::vector<Paint> paints;
+    std::string error; // empty when read
+};
+PaletteReading ParseGimpPalette(std::string_view text);
+
+// A region's number: where it goes, the centre of the largest circle inside the region, and how
+// large that circle is (pixel coordinates, y downwards).
+struct NumberPlace {
+    double x = 0, y = 0;
+    double radius = 0; // pixels
+};
+
+// A paint-by-number sheet: the records' groups are its regions; each has a paint and a place
+// for its number; `share` is each paint's part of the picture (0 to 1).
+struct PaintByNumber {
+    std::vector<Paint> palette;
+    std::vector<int32_t> paintOf; // by region: an index into the palette
+    std::vector<NumberPlace> places;
+    std::vector<double> share;
+};
+
+// How a sheet is made: `colours` paints by k-means (2 to 64), unless a palette is given; numbers
+// at least `smallestNumberMm` high with `clearanceMm` around them on a page of `mmPerPixel`.
+struct PaintByNumberOptions {
+    int32_t colours = 16;
+    std::vector<Paint> palette; // the user's own paints, or empty
+    double mmPerPixel = 0.1;
+    double smallestNumberMm = 2;
+    double clearanceMm = 0.5;
+};
+
+// The paints by k-means in CIELAB over the regions' mean colours, each weighted by its area:
+// deterministic (the first centre the heaviest region, each next one the region farthest from
+// the centres so far, weighted), then rounds of Lloyd's until nothing moves. Named "Colour N".
+std::vector<Paint> KMeansPalette(std::span<const RichPixel> pixels, int32_t regions, int32_t colours);
+
+// Turns the regions (the records' groups, 0 … regions − 1) into a sheet: each region takes its
+// nearest paint; neighbours with the same paint merge; a region whose number would be smaller
+// than the smallest size merges into its most alike neighbour, until every number fits. Groups
+// are renumbered by their first pixel; the colours are left as they are.
+PaintByNumber MakePaintByNumber(std::span<RichPixel> pixels, int32_t width, int32_t height, int32_t regions,
+                                const PaintByNumberOptions& options);
+
+// The height of a number of `digits` digits that fits a circle of `radiusMm` with `clearanceMm`
+// to spare all round (digits about 0.6 of the height wide, 0.72 of it tall).
+double NumberHeightMm(double radiusMm, int digits, double clearanceMm);
+
+} // namespace dravolin
