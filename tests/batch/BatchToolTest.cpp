@@ -335,6 +335,50 @@ TEST_F(BatchTool, WritesTheVectorOutputsAllOrNone) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(again), {}), 1);
 }
 
+// A paint-by-number sheet: the PDF has the sheet and the legend page, the SVG the sheet and the
+// legend side by side, the PNG the solution at the picture's size; with the user's palette its
+// paints are on the legend by name.
+TEST_F(BatchTool, WritesAPaintByNumberSheetLegendAndSolution) {
+    ASSERT_EQ(WriteBmpFile(in.File("dots.bmp"), testing::SpecksPicture()), AtomicWriteResult::Written);
+    std::FILE* palette = std::fopen(in.File("mine.gpl").c_str(), "w");
+    std::fputs("GIMP Palette\nName: Mine\n255 255 255 Paper white\n0 0 0 Ink black\n200 30 30 Poppy red\n", palette);
+    std::fclose(palette);
+    const ToolRun run = RunBatchTool("--pbn --palette " + Quoted(in.File("mine.gpl")) + " --output-dir " +
+                                     Quoted(OutDir()) + " " + Quoted(in.File("dots.bmp")));
+    ASSERT_EQ(run.status, 0) << run.output;
+    FILE* info = popen(("pdfinfo " + Quoted(OutDir() + "/dots-pbn.pdf")).c_str(), "r");
+    char line[256];
+    std::string pages;
+    while (std::fgets(line, sizeof line, info)) {
+        pages += std::strncmp(line, "Pages:", 6) == 0 ? line : "";
+    }
+    EXPECT_EQ(pclose(info), 0);
+    EXPECT_NE(pages.find(" 2"), std::string::npos) << pages;
+    const std::vector<uint8_t> bytes = ReadBytes(OutDir() + "/dots-pbn.svg");
+    const QByteArray svg(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    QXmlStreamReader xml(svg);
+    QStringList groups;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"g") {
+            groups << xml.attributes().value("id").toString();
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_TRUE(groups.contains("sheet") && groups.contains("numbers") && groups.contains("legend"))
+        << groups.join(' ').toStdString();
+    EXPECT_TRUE(svg.contains("Ink black"));
+    const QImage solution(QString::fromStdString(OutDir() + "/dots-colours.png"));
+    EXPECT_EQ(solution.size(), QSize(120, 90));
+
+    EXPECT_EQ(RunBatchTool("--pbn --colors 1 " + Quoted(in.File("dots.bmp"))).status, 2);
+    std::FILE* bad = std::fopen(in.File("bad.gpl").c_str(), "w");
+    std::fputs("GIMP Palette\n255 255 255 White\nnot a paint\n", bad);
+    std::fclose(bad);
+    const ToolRun refused = RunBatchTool("--pbn --palette " + Quoted(in.File("bad.gpl")) + " " + Quoted(in.File("dots.bmp")));
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.output.find("line 3"), std::string::npos) << refused.output;
+}
+
 TEST_F(BatchTool, AnswersUsageHelpAndVersion) {
     EXPECT_EQ(RunBatchTool("").status, 2);
     EXPECT_EQ(RunBatchTool("--jobs nine x.jpg").status, 2);

@@ -1,0 +1,183 @@
+// Paint by number: palettes, paints, numbers that fit their regions.
+
+#include "regions/PaintByNumber.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace dravolin {
+namespace {
+
+TEST(GimpPalette, ReadsPaintsAndNamesTheLineItCannotRead) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<Paint> paints;
+        std::string error; // a part of it
+    } cases[] = {
+        {"a palette", "GIMP Palette\nName: Mine\nColumns: 2\n# a comment\n255 0 0 Red\n  0 128 255\tSky blue\n\n10 20 30\n",
+         {{"Red", {255, 0, 0}}, {"Sky blue", {0, 128, 255}}, {"Paint 3", {10, 20, 30}}}, ""},
+        {"Windows line ends", "GIMP Palette\r\n1 2 3 x\r\n", {{"x", {1, 2, 3}}}, ""},
+        {"another format", "JASC-PAL\n0100\n", {}, "line 1"},
+        {"a value past 255", "GIMP Palette\n255 0 0 Red\n300 0 0 Too red\n", {}, "line 3"},
+        {"a number missing", "GIMP Palette\n1 2 Blue\n", {}, "line 2"},
+        {"a letter in a number", "GIMP Palette\n1 2x 3 Blue\n", {}, "line 2"},
+        {"no paints", "GIMP Palette\n# nothing\n", {}, "no paints"},
+    };
+    for (const auto& c : cases) {
+        const PaletteReading reading = ParseGimpPalette(c.text);
+        EXPECT_EQ(reading.paints, c.paints) << c.name;
+        if (c.error.empty()) {
+            EXPECT_EQ(reading.error, "") << c.name;
+        } else {
+            EXPECT_NE(reading.error.find(c.error), std::string::npos) << c.name << ": " << reading.error;
+        }
+    }
+}
+
+// A width × height picture whose group and colour at (x, y) are given by `at`.
+struct Picture {
+    int32_t width, height;
+    std::vector<RichPixel> pixels;
+    int32_t Group(int32_t x, int32_t y) const { return pixels[static_cast<std::size_t>(y) * width + x].group; }
+};
+Picture Make(int32_t width, int32_t height, const std::function<std::pair<int32_t, std::array<uint8_t, 3>>(int32_t, int32_t)>& at) {
+    Picture picture{width, height, {}};
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const auto [group, rgb] = at(x, y);
+            RichPixel p;
+            p.group = group;
+            p.red = rgb[0], p.green = rgb[1], p.blue = rgb[2];
+            picture.pixels.push_back(p);
+        }
+    }
+    return picture;
+}
+
+TEST(KMeansPalette, FindsTheColoursOfTheRegionsDeterministically) {
+    // Five regions side by side: two reds, two greens, one blue.
+    const std::array<uint8_t, 3> colours[] = {{200, 20, 20}, {210, 30, 25}, {20, 180, 30}, {30, 170, 20}, {20, 30, 200}};
+    const Picture picture = Make(50, 10, [&](int32_t x, int32_t) {
+        return std::pair{x / 10, colours[x / 10]};
+    });
+    const std::vector<Paint> paints = KMeansPalette(picture.pixels, 5, 3);
+    ASSERT_EQ(paints.size(), 3u);
+    EXPECT_EQ(paints, KMeansPalette(picture.pixels, 5, 3));
+    // Each paint near one kind: a red, a green and a blue, named in turn.
+    int reds = 0, greens = 0, blues = 0;
+    for (const Paint& paint : paints) {
+        reds += paint.rgb[0] > 150 && paint.rgb[1] < 60;
+        greens += paint.rgb[1] > 130 && paint.rgb[0] < 60;
+        blues += paint.rgb[2] > 150 && paint.rgb[0] < 60;
+    }
+    EXPECT_EQ(reds + greens + blues, 3);
+    EXPECT_EQ(paints[0].name, "Colour 1");
+    // Asked for more paints than there are colours: only as many as there are.
+    EXPECT_EQ(KMeansPalette(Make(10, 10, [](int32_t, int32_t) { return std::pair{0, std::array<uint8_t, 3>{9, 9, 9}}; }).pixels, 1, 16).size(), 1u);
+}
+
+const std::vector<Paint> kPaints = {
+    {"White", {250, 250, 250}}, {"Red", {220, 20, 20}}, {"Blue", {20, 20, 220}}, {"Plum", {170, 30, 120}}};
+constexpr std::array<uint8_t, 3> kWhite{250, 250, 250}, kRed{220, 20, 20}, kBlue{20, 20, 220};
+
+TEST(PaintByNumber, MergesSamePaintNeighboursAndRegionsTooSmallForTheirNumber) {
+    const struct {
+        const char* name;
+        Picture picture;
+        int32_t regions;
+        double mmPerPixel;
+        int32_t expected; // regions on the sheet
+        int32_t joinedY = -1, intoY = -1; // a row that joins another's region
+    } cases[] = {
+        // Two reds side by side take one paint: one region, their border gone.
+        {"same paint", Make(60, 30, [](int32_t x, int32_t) {
+             return x < 20 ? std::pair{0, kRed} : x < 40 ? std::pair{1, std::array<uint8_t, 3>{210, 30, 30}} : std::pair{2, kBlue};
+         }), 3, 0.5, 2},
+        // A plum bar three pixels wide takes its own paint but cannot hold a 2 mm number at
+        // 0.5 mm a pixel: it joins the region most like it (red, not white).
+        {"a thin bar", Make(60, 40, [](int32_t, int32_t y) {
+             return y < 18 ? std::pair{0, kWhite} : y < 21 ? std::pair{1, std::array<uint8_t, 3>{170, 30, 120}} : std::pair{2, kRed};
+         }), 3, 0.5, 2, 19, 30},
+        // At 2 mm a pixel a bar three pixels wide holds its number.
+        {"a thin bar on a large page", Make(60, 40, [](int32_t, int32_t y) {
+             return y < 18 ? std::pair{0, kWhite} : y < 21 ? std::pair{1, kBlue} : std::pair{2, kRed};
+         }), 3, 2.0, 3},
+    };
+    for (const auto& c : cases) {
+        std::vector<RichPixel> pixels = c.picture.pixels;
+        PaintByNumberOptions options;
+        options.palette = kPaints;
+        options.mmPerPixel = c.mmPerPixel;
+        const PaintByNumber sheet = MakePaintByNumber(pixels, c.picture.width, c.picture.height, c.regions, options);
+        ASSERT_EQ(sheet.paintOf.size(), static_cast<std::size_t>(c.expected)) << c.name;
+        ASSERT_EQ(sheet.places.size(), static_cast<std::size_t>(c.expected)) << c.name;
+        double shares = 0;
+        for (const double share : sheet.share) {
+            shares += share;
+        }
+        EXPECT_NEAR(shares, 1, 1e-9) << c.name;
+        if (c.joinedY >= 0) {
+            EXPECT_EQ(pixels[static_cast<std::size_t>(c.joinedY) * c.picture.width].group,
+                      pixels[static_cast<std::size_t>(c.intoY) * c.picture.width].group) << c.name;
+        }
+        for (std::size_t r = 0; r < sheet.places.size(); ++r) {
+            const int digits = sheet.paintOf[r] + 1 >= 10 ? 2 : 1;
+            EXPECT_GE(NumberHeightMm(sheet.places[r].radius * c.mmPerPixel, digits, options.clearanceMm), 2) << c.name;
+        }
+    }
+}
+
+// Every number's circle lies inside its region: the ring's number sits in the ring, the L's in
+// its corner, not on the disc or outside.
+TEST(PaintByNumber, PutsEachNumberAtTheCentreOfItsLargestCircle) {
+    const struct {
+        const char* name;
+        Picture picture;
+        int32_t regions;
+        int32_t shaped; // the region whose place is checked
+        double leastRadius;
+    } cases[] = {
+        {"a ring round a disc", Make(80, 80, [](int32_t x, int32_t y) {
+             const double r = std::hypot(x + 0.5 - 40, y + 0.5 - 40);
+             return r < 12 ? std::pair{1, kBlue} : r < 36 ? std::pair{0, kRed} : std::pair{2, kWhite};
+         }), 3, 0, 11},
+        {"an L", Make(60, 60, [](int32_t x, int32_t y) {
+             const bool l = (x >= 5 && x < 25 && y >= 5 && y < 55) || (x >= 5 && x < 55 && y >= 35 && y < 55);
+             return l ? std::pair{1, kRed} : std::pair{0, kWhite};
+         }), 2, 1, 9},
+    };
+    for (const auto& c : cases) {
+        std::vector<RichPixel> pixels = c.picture.pixels;
+        PaintByNumberOptions options;
+        options.palette = kPaints;
+        options.mmPerPixel = 1;
+        const PaintByNumber sheet = MakePaintByNumber(pixels, c.picture.width, c.picture.height, c.regions, options);
+        const Picture after{c.picture.width, c.picture.height, pixels};
+        // The checked region keeps its first pixel, so its number is that pixel's group now.
+        int32_t region = -1;
+        for (std::size_t p = 0; p < c.picture.pixels.size() && region < 0; ++p) {
+            if (c.picture.pixels[p].group == c.shaped) {
+                region = pixels[p].group;
+            }
+        }
+        ASSERT_GE(region, 0) << c.name;
+        const NumberPlace& place = sheet.places[static_cast<std::size_t>(region)];
+        EXPECT_GE(place.radius, c.leastRadius) << c.name;
+        for (int32_t y = 0; y < after.height; ++y) {
+            for (int32_t x = 0; x < after.width; ++x) {
+                if (std::hypot(x + 0.5 - place.x, y + 0.5 - place.y) < place.radius - 1) {
+                    EXPECT_EQ(after.Group(x, y), region) << c.name << " at " << x << ", " << y;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace dravolin
