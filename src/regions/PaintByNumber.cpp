@@ -143,6 +143,73 @@ std::vector<int32_t> JoinPairs(std::span<RichPixel> pixels, int32_t width, int32
     return Relabel(pixels, parent);
 }
 
+// Each group becomes as many groups as it has 4-connected parts (a part touching the rest only
+// at a corner is a place of its own to paint): runs of a group along each row, joined to the
+// runs of the same group they touch in the row above. Gives the count, numbered by first pixel.
+int32_t SplitIntoConnectedParts(std::span<RichPixel> pixels, int32_t width, int32_t height) {
+    struct Run {
+        int32_t start, end, part; // [start, end) of its row
+    };
+    std::vector<int32_t> parent;
+    const auto find = [&](int32_t r) {
+        while (parent[static_cast<std::size_t>(r)] != r) {
+            r = parent[static_cast<std::size_t>(r)] = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(r)])];
+        }
+        return r;
+    };
+    std::vector<Run> above, here;
+    std::vector<int32_t> partOfRun; // the parts, run by run in scan order
+    for (int32_t y = 0; y < height; ++y) {
+        const RichPixel* row = pixels.data() + static_cast<std::size_t>(y) * width;
+        here.clear();
+        for (int32_t x = 0; x < width;) {
+            int32_t end = x + 1;
+            while (end < width && row[end].group == row[x].group) {
+                ++end;
+            }
+            here.push_back({x, end, static_cast<int32_t>(parent.size())});
+            parent.push_back(static_cast<int32_t>(parent.size()));
+            x = end;
+        }
+        std::size_t j = 0;
+        for (const Run& run : here) {
+            while (j < above.size() && above[j].end <= run.start) {
+                ++j;
+            }
+            for (std::size_t k = j; k < above.size() && above[k].start < run.end; ++k) {
+                if (row[run.start].group == row[above[k].start - width].group) {
+                    const int32_t a = find(run.part), b = find(above[k].part);
+                    parent[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
+                }
+            }
+        }
+        for (const Run& run : here) {
+            partOfRun.push_back(run.part);
+        }
+        std::swap(above, here);
+    }
+    std::vector<int32_t> number(parent.size(), -1);
+    int32_t count = 0;
+    std::size_t run = 0;
+    for (int32_t y = 0; y < height; ++y) {
+        RichPixel* row = pixels.data() + static_cast<std::size_t>(y) * width;
+        for (int32_t x = 0; x < width; ++run) {
+            int32_t end = x + 1;
+            while (end < width && row[end].group == row[x].group) {
+                ++end;
+            }
+            int32_t& n = number[static_cast<std::size_t>(find(partOfRun[run]))];
+            if (n < 0) {
+                n = count++;
+            }
+            for (; x < end; ++x) {
+                row[x].group = n;
+            }
+        }
+    }
+    return count;
+}
+
 int32_t CountOf(const std::vector<int32_t>& number) {
     return number.empty() ? 0 : *std::max_element(number.begin(), number.end()) + 1;
 }
@@ -362,6 +429,7 @@ PaintByNumber MakePaintByNumber(std::span<RichPixel> pixels, int32_t width, int3
     for (const Paint& paint : sheet.palette) {
         paints.push_back(LabOfPaint(paint));
     }
+    regions = SplitIntoConnectedParts(pixels, width, height);
     for (int round = 0;; ++round) {
         // Each region takes its nearest paint; neighbours with the same paint become one region.
         const RegionStats stats = StatsOf(pixels, regions);
