@@ -156,9 +156,11 @@ void KeepEveryShape(std::vector<uint8_t>& black, std::vector<uint8_t>& lines, in
     }
 }
 
-// A spur: a line from a free end that reaches a junction within kShortestSpur pixels, the tick a
-// one-pixel bump leaves after thinning. Its pixels go (the junction stays).
-void PruneSpurs(std::vector<uint8_t>& lines, int32_t width, int32_t height) {
+// A spur: a line from a free end to a junction that lies within kShortestSpur pixels of it (as the
+// smoothed curve will run), the tick a one-pixel bump leaves after thinning. Its pixels go (the junction stays). Gives whether any
+// went: a pruned spur can leave another line a free end, looked at in the next pass.
+bool PruneSpurs(std::vector<uint8_t>& lines, int32_t width, int32_t height) {
+    bool pruned = false;
     std::vector<std::size_t> walked;
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
@@ -172,7 +174,7 @@ void PruneSpurs(std::vector<uint8_t>& lines, int32_t width, int32_t height) {
             for (;;) {
                 const uint8_t links = LinksOf(lines, width, height, px, py);
                 const uint8_t onward = from < 0 ? links : static_cast<uint8_t>(links & ~(1 << Opposite(from)));
-                if (std::popcount(links) > 2 || length >= kShortestSpur) {
+                if (std::popcount(links) > 2 || length >= 2 * kShortestSpur) {
                     break; // at a junction (not part of the spur) or long enough
                 }
                 if (onward == 0) {
@@ -185,12 +187,72 @@ void PruneSpurs(std::vector<uint8_t>& lines, int32_t width, int32_t height) {
                 length += from % 2 ? std::sqrt(2.0) : 1.0;
                 walked.push_back(static_cast<std::size_t>(py) * width + px);
             }
-            if (length < kShortestSpur && !walked.empty()) {
+            if (!walked.empty() && std::hypot(px - x, py - y) < kShortestSpur &&
+                std::popcount(LinksOf(lines, width, height, px, py)) > 2) {
                 walked.pop_back(); // the junction
                 for (const std::size_t p : walked) {
                     lines[p] = 0;
                 }
+                pruned = true;
             }
+        }
+    }
+    return pruned;
+}
+
+// Thinning wears a thick line's free end down by about its half width: each end grows back along
+// the line's own direction while the OutLine under it is black and no other line is near.
+void ExtendLineEnds(const std::vector<uint8_t>& black, std::vector<uint8_t>& lines, int32_t width, int32_t height) {
+    constexpr int kBack = 4; // pixels back along the line that give its direction
+    const auto at = [&](const std::vector<uint8_t>& mask, int32_t x, int32_t y) {
+        return x >= 0 && y >= 0 && x < width && y < height && mask[static_cast<std::size_t>(y) * width + x] != 0;
+    };
+    std::vector<std::pair<int32_t, int32_t>> ends;
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            if (at(lines, x, y) && std::popcount(LinksOf(lines, width, height, x, y)) == 1) {
+                ends.push_back({x, y});
+            }
+        }
+    }
+    for (const auto& [ex, ey] : ends) {
+        // Back along the line a few pixels.
+        int32_t bx = ex, by = ey, from = -1;
+        for (int step = 0; step < kBack; ++step) {
+            const uint8_t links = LinksOf(lines, width, height, bx, by);
+            const uint8_t onward = from < 0 ? links : static_cast<uint8_t>(links & ~(1 << Opposite(from)));
+            if (std::popcount(links) > 2 || onward == 0) {
+                break;
+            }
+            from = std::countr_zero(onward);
+            bx += kDx[from];
+            by += kDy[from];
+        }
+        const double dx = ex - bx, dy = ey - by, length = std::hypot(dx, dy);
+        if (length < 2) {
+            continue; // too short a line to have a direction
+        }
+        int32_t px = ex, py = ey;
+        for (int t = 1;; ++t) {
+            const auto qx = static_cast<int32_t>(std::lround(ex + t * dx / length));
+            const auto qy = static_cast<int32_t>(std::lround(ey + t * dy / length));
+            if ((qx == px && qy == py)) {
+                continue;
+            }
+            if (!at(black, qx, qy) || at(lines, qx, qy)) {
+                break;
+            }
+            bool crowded = false; // a line pixel next to it but the end: it would join, not end
+            for (int d = 0; d < 8 && !crowded; ++d) {
+                const int32_t nx = qx + kDx[d], ny = qy + kDy[d];
+                crowded = at(lines, nx, ny) && (nx != px || ny != py);
+            }
+            if (crowded) {
+                break;
+            }
+            lines[static_cast<std::size_t>(qy) * width + qx] = 1;
+            px = qx;
+            py = qy;
         }
     }
 }
@@ -375,7 +437,9 @@ VectorDrawing TraceSingleStrokes(const Bitmap& outLine) {
     std::vector<uint8_t> lines = black;
     ThinToMiddleLines(lines, width, height);
     KeepEveryShape(black, lines, width, height);
-    PruneSpurs(lines, width, height);
+    for (int pass = 0; pass < 3 && PruneSpurs(lines, width, height); ++pass) {
+    }
+    ExtendLineEnds(black, lines, width, height);
     std::vector<Polyline> polylines = JoinThroughJunctions(LineGraph(lines, width, height).Trace());
     OrderForThePen(polylines, width, height);
     for (Polyline& line : polylines) {

@@ -33,6 +33,19 @@ namespace {
 using testing::Mask;
 using testing::ShareWithinOnePixel;
 
+// A width × height OutLine black where inside(x, y) holds for the pixel's centre.
+template <class Inside>
+Bitmap OutLineWhere(int32_t width, int32_t height, Inside inside) {
+    Bitmap outLine(width, height);
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            std::fill_n(outLine.ScanLine(y) + 3 * x, 3, inside(x + 0.5, y + 0.5) ? 0 : 255);
+        }
+    }
+    return outLine;
+}
+
+
 // Zhang and Suen's thinning as published: whole-picture passes until nothing changes.
 Mask LiteralZhangSuen(Mask mask, int32_t width, int32_t height) {
     const auto at = [&](int32_t x, int32_t y) -> int {
@@ -213,6 +226,27 @@ TEST(SingleStrokes, LinesThatMeetStillMeetAfterSmoothing) {
     EXPECT_EQ(meeting, 2);
 }
 
+// Thinning wears a thick line's ends down; the stroke reaches back to within a pixel or two of
+// where the black ends.
+TEST(SingleStrokes, ThickLinesKeepTheirLength) {
+    const struct {
+        const char* name;
+        Bitmap outLine;
+        double length; // of the black's middle line, end to end
+    } cases[] = {
+        {"a bar 7 thick", OutLineWhere(60, 20, [](double x, double y) { return x > 5 && x < 55 && y > 6 && y < 13; }), 50},
+        {"a slanted band 6 thick", OutLineWhere(70, 60, [](double x, double y) {
+             const double along = (x - 10) * 0.8 + (y - 10) * 0.6, across = -(x - 10) * 0.6 + (y - 10) * 0.8;
+             return along > 0 && along < 50 && across > 0 && across < 6;
+         }), 50},
+    };
+    for (const auto& c : cases) {
+        const VectorDrawing drawing = TraceSingleStrokes(c.outLine);
+        ASSERT_EQ(drawing.groups.size(), 1u) << c.name;
+        EXPECT_GE(testing::TotalPathLength(drawing), c.length - 4) << c.name;
+    }
+}
+
 // The pen goes from each line to the nearest start of one not drawn yet: rows of short dashes
 // drawn left to right, then right to left, travel little between them.
 TEST(SingleStrokes, ThePenTravelsLittleBetweenLines) {
@@ -322,18 +356,6 @@ QImage RenderPdf(const std::string& pdf, int dotsPerInch = 72) {
 // A sheet exactly the OutLine's size at one point a pixel, without margins.
 Paper PointPerPixel(const Bitmap& outLine) {
     return {outLine.Width() * 25.4 / 72, outLine.Height() * 25.4 / 72, 0, 0, 0, 0};
-}
-
-// A width × height OutLine black where inside(x, y) holds for the pixel's centre.
-template <class Inside>
-Bitmap OutLineWhere(int32_t width, int32_t height, Inside inside) {
-    Bitmap outLine(width, height);
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-            std::fill_n(outLine.ScanLine(y) + 3 * x, 3, inside(x + 0.5, y + 0.5) ? 0 : 255);
-        }
-    }
-    return outLine;
 }
 
 std::size_t SegmentCount(const VectorDrawing& drawing) {
