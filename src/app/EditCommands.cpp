@@ -155,6 +155,30 @@ void TApplicationFrame::EditSimplifyRegionsExecute(QObject*) {
     });
 }
 
+void TApplicationFrame::EditPaintByNumberExecute(QObject*) {
+    if (!document_.HasPicture() || !document_.outLineImage()) {
+        NoticeNoPicture();
+        return;
+    }
+    SyncPaper();
+    const int before = document_.paintColours();
+    // The sheet is shown in the Colours view as the value changes; Cancel puts the earlier back.
+    ViewSelectColours->trigger();
+    RecordStep(tr("Paint by Number"), [this, before] {
+        const std::optional<int> chosen =
+            seams_->AskPaintColours(this, before, [this](int colours) { return SetPaintColours(colours); });
+        SetPaintColours(chosen ? *chosen : before);
+    });
+}
+
+int TApplicationFrame::SetPaintColours(int colours) {
+    const BusyCursor busy(GrowthTakesLong(document_));
+    document_.SetPaintColours(colours);
+    RedrawView();
+    const PaintSheet* sheet = document_.Sheet();
+    return sheet ? static_cast<int>(sheet->sheet.paintOf.size()) : document_.pixGroupCount();
+}
+
 int TApplicationFrame::SetSimplification(const SimplifyChoice& choice) {
     const BusyCursor busy(GrowthTakesLong(document_));
     if (document_.SetSimplification(choice.regionCount, choice.smallestRegionHundredthsMm2)) {

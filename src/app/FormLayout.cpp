@@ -67,6 +67,8 @@ const ActionEntry kActions[] = {
     {&TApplicationFrame::FilePrintPreview, "FilePrintPreview", "File", "Print Pre&view...", "Preview the printed pages, a poster over several sheets", -1},
     {&TApplicationFrame::EditSimplifyRegions, "EditSimplifyRegions", "Edit", "Simplify Regions...", "Regions a person can colour: none smaller than a size on paper, or a number of them", -1},
     {&TApplicationFrame::EditPreferences, "EditPreferences", "Edit", "Preferences...", "", -1},
+    {&TApplicationFrame::EditPaintByNumber, "EditPaintByNumber", "Edit", "Paint by Number...", "A paint-by-number sheet: how many paints", -1},
+    {&TApplicationFrame::ViewSelectColours, "ViewSelectColours", "View", "View Colours", "View the regions in their colours", 26},
     {&TApplicationFrame::ViewZoomToFit, "ViewZoomToFit", "View", "Zoom to &Fit", "Show the whole picture", -1},
     {&TApplicationFrame::ViewActualSize, "ViewActualSize", "View", "&Actual Size", "Show the picture at 100 %", -1},
 };
@@ -117,7 +119,7 @@ void TApplicationFrame::createActions() {
         this->*entry.field = action;
     }
     auto* viewGroup = new QActionGroup(this);
-    for (QAction* action : {ViewSelectImageAlone, ViewSelectImageWithOutLine, ViewSelectOutLineAlone}) {
+    for (QAction* action : {ViewSelectImageAlone, ViewSelectImageWithOutLine, ViewSelectOutLineAlone, ViewSelectColours}) {
         action->setCheckable(true);
         viewGroup->addAction(action);
     }
@@ -250,6 +252,7 @@ void TApplicationFrame::createMenus() {
     MenuItemFor(edit, EditAutoCleanUp, "AutoCleanUp1");
     MenuItemFor(edit, EditRemoveSpecks, "RemoveSpecks1");
     MenuItemFor(edit, EditSimplifyRegions, "SimplifyRegions1");
+    MenuItemFor(edit, EditPaintByNumber, "PaintByNumber1");
     separator(edit, "N12");
     MenuItemFor(edit, EditPreferences, "Preferences1");
 
@@ -258,6 +261,7 @@ void TApplicationFrame::createMenus() {
     MenuItemFor(view, ViewSelectImageAlone, "ViewImageAloneAction", tr("&Image Alone"));
     MenuItemFor(view, ViewSelectImageWithOutLine, "ViewImageWithOutLineAction", tr("Image &With OutLine"));
     MenuItemFor(view, ViewSelectOutLineAlone, "ViewOutLineAlone1", tr("&OutLine Alone"));
+    MenuItemFor(view, ViewSelectColours, "ViewColours1", tr("&Colours"));
     separator(view, "N11");
     MenuItemFor(view, ViewZoomToFit, "ZoomToFit1");
     MenuItemFor(view, ViewActualSize, "ActualSize1");
@@ -355,6 +359,7 @@ void TApplicationFrame::createToolBar() {
     ViewImageAloneButton = button(ViewSelectImageAlone, "ViewImageAloneButton");
     ViewImageWithOutLineButton = button(ViewSelectImageWithOutLine, "ViewImageWithOutLineButton");
     ViewOutLineAloneButton = button(ViewSelectOutLineAlone, "ViewOutLineAloneButton");
+    ViewColoursButton = button(ViewSelectColours, "ViewColoursButton");
     gap("ToolButton18");
     button(ZoomZoomIn, "ToolButton19");
     button(ZoomZoomOut, "ToolButton20");
@@ -450,6 +455,8 @@ void TApplicationFrame::connectHandlers() {
     bind(ViewSelectImageAlone, &TApplicationFrame::ViewSelectImageAloneExecute);
     bind(ViewSelectImageWithOutLine, &TApplicationFrame::ViewSelectImageWithOutLineExecute);
     bind(ViewSelectOutLineAlone, &TApplicationFrame::ViewSelectOutLineAloneExecute);
+    bind(ViewSelectColours, &TApplicationFrame::ViewSelectColoursExecute);
+    bind(EditPaintByNumber, &TApplicationFrame::EditPaintByNumberExecute);
     bind(ZoomZoomIn, &TApplicationFrame::ZoomZoomInExecute);
     bind(ZoomZoomOut, &TApplicationFrame::ZoomZoomOutExecute);
     bind(EditClearManualEdits, &TApplicationFrame::EditClearManualEditsExecute);

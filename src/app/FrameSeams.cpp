@@ -115,6 +115,10 @@ std::optional<ExportChoice> DesktopSeams::AskExportChoice(QWidget* parent, const
     return RunExportDialog(parent, current, paper);
 }
 
+std::optional<int> DesktopSeams::AskPaintColours(QWidget* parent, int current, const PreviewPaints& preview) {
+    return RunPaintByNumberDialog(parent, current, preview);
+}
+
 std::optional<SimplifyChoice> DesktopSeams::AskSimplification(QWidget* parent, const SimplifyChoice& current,
                                                               const PreviewSimplify& preview) {
     return RunSimplifyDialog(parent, current, preview);

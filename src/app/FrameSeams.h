@@ -2,6 +2,7 @@
 
 #include "app/Preferences.h"
 #include "app/PrintPreview.h"
+#include "app/PaintByNumberDialog.h"
 #include "app/SimplifyDialog.h"
 #include "io/OutLineExport.h"
 
@@ -50,6 +51,9 @@ class FrameSeams {
     virtual std::optional<SimplifyChoice> AskSimplification(QWidget* parent, const SimplifyChoice& current,
                                                             const PreviewSimplify& preview) = 0;
 
+    // The Paint by Number dialog (see RunPaintByNumberDialog).
+    virtual std::optional<int> AskPaintColours(QWidget* parent, int current, const PreviewPaints& preview) = 0;
+
     // The Export OutLine dialog: format, line style and weight, starting at `current`; `paper`
     // names the sheet a PDF is laid out on. Gives the choice made with OK, or none for Cancel.
     virtual std::optional<ExportChoice> AskExportChoice(QWidget* parent, const ExportChoice& current,
@@ -81,6 +85,7 @@ class DesktopSeams : public FrameSeams {
     std::optional<SimplifyChoice> AskSimplification(QWidget* parent, const SimplifyChoice& current,
                                                     const PreviewSimplify& preview) override;
     std::optional<Preferences> AskPreferences(QWidget* parent, const Preferences& current) override;
+    std::optional<int> AskPaintColours(QWidget* parent, int current, const PreviewPaints& preview) override;
     void ShowPrintPreview(QWidget* parent, QPrinter& printer, PrintOptions& options,
                           const PaintPages& paint) override;
 

@@ -91,6 +91,8 @@ class TApplicationFrame : public QMainWindow {
     void ViewSelectImageAloneExecute(QObject* Sender);
     void ViewSelectImageWithOutLineExecute(QObject* Sender);
     void ViewSelectOutLineAloneExecute(QObject* Sender);
+    void ViewSelectColoursExecute(QObject* Sender);
+    void EditPaintByNumberExecute(QObject* Sender);
     void EditSelectDrawModeExecute(QObject* Sender);
     void EditSelectEraseModeExecute(QObject* Sender);
     void EditSelectFineBrushExecute(QObject* Sender);
@@ -174,6 +176,7 @@ class TApplicationFrame : public QMainWindow {
     void ComputeAutoOutLine();
     void SetSmallestPiece(int pixels); // Remove Specks' setting, and the OutLine drawn anew with it
     // The simplification's setting, and the OutLine drawn anew with it; gives the regions.
+    int SetPaintColours(int colours); // shows it; gives the sheet's regions
     int SetSimplification(const SimplifyChoice& choice);
     // The paper page sizes are measured on: the printer's, or the locale's.
     void SyncPaper();
@@ -285,6 +288,8 @@ class TApplicationFrame : public QMainWindow {
     QAction* ViewSelectImageAlone = nullptr;
     QAction* ViewSelectImageWithOutLine = nullptr;
     QAction* ViewSelectOutLineAlone = nullptr;
+    QAction* ViewSelectColours = nullptr;
+    QAction* EditPaintByNumber = nullptr;
     QAction* ZoomZoomIn = nullptr;
     QAction* ZoomZoomOut = nullptr;
     QAction* HelpContents = nullptr;
@@ -306,6 +311,7 @@ class TApplicationFrame : public QMainWindow {
     QToolButton* ViewImageAloneButton = nullptr;
     QToolButton* ViewImageWithOutLineButton = nullptr;
     QToolButton* ViewOutLineAloneButton = nullptr;
+    QToolButton* ViewColoursButton = nullptr;
     QLabel* ZoomPanel = nullptr; // status bar panel 0
     QLabel* FilePanel = nullptr; // status bar panel 1
     PictureView* ZoomedImage = nullptr;

@@ -1,6 +1,8 @@
 // The frame's view: coordinate mapping, layout and scroll bars, compositing, view modes, zoom.
 
 #include "app/MainWindow.h"
+
+#include "app/BusyCursor.h"
 #include "app/PictureView.h"
 #include "view/ViewLayout.h"
 
@@ -133,8 +135,9 @@ void TApplicationFrame::RedrawViewRect(int left, int top, int right, int bottom)
         document_.EnsureOutLineImage();
     }
     const BitmapSlot& outLine = document_.outLineImage();
-    ComposeViewRect(*viewImage, rect, viewMode, &*document_.colorImage(), outLine ? &*outLine : nullptr,
-                    view_.zoom, origin);
+    const bool colours = viewMode == vmColours;
+    ComposeViewRect(*viewImage, rect, viewMode, colours ? document_.ColoursImage() : &*document_.colorImage(),
+                    colours ? document_.ColoursOutLine() : outLine ? &*outLine : nullptr, view_.zoom, origin);
     ZoomedImage->ShowPicture(&*viewImage, QRect(QPoint(rect.left, rect.top),
                                                 QPoint(rect.right, rect.bottom)));
 }
@@ -146,9 +149,14 @@ void TApplicationFrame::SelectViewMode(ViewMode mode, QAction* action) {
     viewMode = mode;
     RedrawView();
     // The toolbar buttons follow their actions' check state.
-    for (QAction* each : {ViewSelectImageAlone, ViewSelectImageWithOutLine, ViewSelectOutLineAlone}) {
+    for (QAction* each : {ViewSelectImageAlone, ViewSelectImageWithOutLine, ViewSelectOutLineAlone, ViewSelectColours}) {
         each->setChecked(each == action);
     }
+}
+
+void TApplicationFrame::ViewSelectColoursExecute(QObject*) {
+    const BusyCursor busy(GrowthTakesLong(document_)); // a sheet is made when first shown
+    SelectViewMode(vmColours, ViewSelectColours);
 }
 
 void TApplicationFrame::ViewSelectImageAloneExecute(QObject*) {

@@ -56,8 +56,10 @@ class SheetOnce {
             const int32_t width = document.Width(), height = document.Height();
             pixels_ = document.richPixels();
             const PageFit fit = FitOnPaper(paper_, width, height);
-            const PaintByNumberOptions wanted{.colours = options_.colours, .palette = options_.palette,
-                                              .mmPerPixel = fit.mmPerPixel};
+            PaintByNumberOptions wanted;
+            wanted.colours = options_.colours;
+            wanted.palette = options_.palette;
+            wanted.mmPerPixel = fit.mmPerPixel;
             sheet_ = MakePaintByNumber(pixels_, width, height, document.pixGroupCount(), wanted);
             regions_ = TraceRegions(pixels_, width, height);
             page_.emplace(PaintByNumberPage{regions_, sheet_, fit});

@@ -1,5 +1,7 @@
 #include "document/Document.h"
 
+#include "io/PaintByNumberWriter.h"
+
 #include "edit/AutoCleanUp.h"
 #include "io/VectorPage.h"
 #include "regions/RegionSimplification.h"
@@ -100,6 +102,76 @@ bool Document::ApplySensitivity(int64_t value) {
     return (joinThreshold_ != previousThreshold || regionsChange) && ComputeAutoOutLine();
 }
 
+bool Document::SetPaintColours(int32_t colours) {
+    const int32_t next = colours <= 0 ? 0 : std::clamp(colours, 2, 64);
+    if (next == settings_.paintColours) {
+        return false;
+    }
+    settings_.paintColours = next;
+    return true;
+}
+
+const PaintSheet* Document::Sheet() {
+    if (!HasPicture() || settings_.paintColours == 0 || pixGroupCount_ <= 0) {
+        return nullptr;
+    }
+    const double mmPerPixel = FitOnPaper(paper_, width_, height_).mmPerPixel;
+    if (!sheet_ || sheetVersion_ != groupsVersion_ || sheetColours_ != settings_.paintColours ||
+        sheetMmPerPixel_ != mmPerPixel) {
+        auto made = std::make_shared<PaintSheet>();
+        made->pixels = richPixels_;
+        PaintByNumberOptions options;
+        options.colours = settings_.paintColours;
+        options.mmPerPixel = mmPerPixel;
+        made->sheet = MakePaintByNumber(made->pixels, width_, height_, pixGroupCount_, options);
+        made->solution = PaintedSolution(made->pixels, width_, height_, made->sheet);
+        made->borders = Bitmap(width_, height_);
+        dravolin::DrawOutLine(made->pixels, made->borders);
+        sheet_ = std::move(made);
+        sheetVersion_ = groupsVersion_;
+        sheetColours_ = settings_.paintColours;
+        sheetMmPerPixel_ = mmPerPixel;
+    }
+    return sheet_.get();
+}
+
+const Bitmap* Document::ColoursImage() {
+    if (const PaintSheet* sheet = Sheet()) {
+        return &sheet->solution;
+    }
+    if (!HasPicture() || pixGroupCount_ <= 0) {
+        return colorImage_ ? &*colorImage_ : nullptr;
+    }
+    if (!meanColours_ || meanColoursVersion_ != groupsVersion_) {
+        std::vector<std::array<int64_t, 4>> sums(static_cast<std::size_t>(pixGroupCount_), {0, 0, 0, 0});
+        for (const RichPixel& pixel : richPixels_) {
+            auto& sum = sums[static_cast<std::size_t>(pixel.group)];
+            sum[0] += pixel.blue, sum[1] += pixel.green, sum[2] += pixel.red, ++sum[3];
+        }
+        auto image = std::make_shared<Bitmap>(width_, height_);
+        for (int32_t y = 0; y < height_; ++y) {
+            uint8_t* row = image->ScanLine(y);
+            for (int32_t x = 0; x < width_; ++x) {
+                const auto& sum = sums[static_cast<std::size_t>(richPixels_[static_cast<std::size_t>(y) * width_ + x].group)];
+                const int64_t n = std::max<int64_t>(sum[3], 1);
+                for (int c = 0; c < 3; ++c) {
+                    row[3 * x + c] = static_cast<uint8_t>(sum[static_cast<std::size_t>(c)] / n);
+                }
+            }
+        }
+        meanColours_ = std::move(image);
+        meanColoursVersion_ = groupsVersion_;
+    }
+    return meanColours_.get();
+}
+
+const Bitmap* Document::ColoursOutLine() {
+    if (const PaintSheet* sheet = Sheet()) {
+        return &sheet->borders;
+    }
+    return outLineImage_ ? &*outLineImage_ : nullptr;
+}
+
 SimplifyOptions Document::Simplification() const {
     if (!settings_.Simplifies()) {
         return {};
@@ -154,6 +226,7 @@ bool Document::ComputeAutoOutLine() {
         DrawOutLine();
     }
     ++growths_;
+    ++groupsVersion_;
     return true;
 }
 
@@ -259,6 +332,7 @@ void Document::RestoreGroups(const GroupState& groups) {
     pixGroupCount_ = groups.count;
     groupsGrownAt_ = groups.grownAtThreshold;
     groupsSimplified_ = groups.simplified;
+    ++groupsVersion_;
 }
 
 void Document::RestoreGroupsAfterFailure(const GroupState& groups) {
@@ -270,6 +344,7 @@ void Document::RestoreGroupsAfterFailure(const GroupState& groups) {
 }
 
 void Document::ClearGroups() {
+    ++groupsVersion_;
     pixGroupCount_ = 0;
     groupsGrownAt_ = -1;
     groupsSimplified_ = {};

@@ -6,15 +6,26 @@
 #include "io/Progress.h"
 #include "io/ProjectFile.h"
 #include "io/VectorPage.h"
+#include "regions/PaintByNumber.h"
 #include "regions/RegionSimplification.h"
 #include "segment/RichPixel.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace dravolin {
+
+// A paint-by-number sheet made from a document's groups: the records with the sheet's regions as
+// their groups, the sheet, its coloured solution and its borders drawn as an OutLine is.
+struct PaintSheet {
+    std::vector<RichPixel> pixels;
+    PaintByNumber sheet;
+    Bitmap solution;
+    Bitmap borders;
+};
 
 // The name of a project that has no file yet: saving it asks for a name.
 inline constexpr const char* kUntitledProjectName = "Untitled.dvl";
@@ -106,6 +117,19 @@ class Document {
     // Remove Specks' setting; gives whether the OutLine was drawn anew with it.
     bool SetSmallestPiece(int32_t pixels);
 
+    // --- paint by number and the Colours view ---
+    // The sheet's number of paints (0: none; else 2 to 64), kept in the settings; the groups stay
+    // as they are, the sheet is made from them when asked. Gives whether it changed.
+    bool SetPaintColours(int32_t colours);
+    int32_t paintColours() const { return settings_.paintColours; }
+    // The paint-by-number sheet of the groups as they are now, made on first asking after they
+    // or the setting changed; null without a picture or with no sheet asked.
+    const PaintSheet* Sheet();
+    // What the Colours view shows: the sheet's paints with its borders, or without a sheet each
+    // group in its mean colour with the OutLine. Null without a picture.
+    const Bitmap* ColoursImage();
+    const Bitmap* ColoursOutLine();
+
     // --- simplified regions ---
     // The page sizes on paper are measured on: the printer's paper, or the locale's (not stored).
     void SetPaper(const Paper& paper) { paper_ = paper; }
@@ -182,6 +206,13 @@ class Document {
     SimplifyOptions groupsSimplified_; // and how they were simplified then
     Paper paper_{210, 297, 10, 10, 10, 10};
     std::size_t growths_ = 0;
+    std::size_t groupsVersion_ = 0; // changes whenever the groups may have
+    std::shared_ptr<const PaintSheet> sheet_; // made for sheetVersion_
+    std::size_t sheetVersion_ = 0;
+    int32_t sheetColours_ = 0;
+    double sheetMmPerPixel_ = 0;
+    std::shared_ptr<const Bitmap> meanColours_; // made for meanColoursVersion_
+    std::size_t meanColoursVersion_ = 0;
 };
 
 } // namespace dravolin

@@ -43,6 +43,7 @@ constexpr SettingEntry kSettingEntries[] = {
     {{'R', 'G', 'N', 'C'}, &ProjectSettings::regionCount},
     {{'R', 'G', 'N', 'A'}, &ProjectSettings::smallestRegionHundredthsMm2},
     {{'R', 'G', 'N', 'P'}, &ProjectSettings::smallestRegion},
+    {{'P', 'B', 'N', 'K'}, &ProjectSettings::paintColours},
 };
 
 bool WriteSettings(std::FILE* file, const ProjectSettings& settings) {

@@ -29,6 +29,7 @@ struct ProjectSettings {
     int32_t regionCount = 0;   // tag "RGNC": regions simplified to this many (0: not asked)
     int32_t smallestRegionHundredthsMm2 = 0; // tag "RGNA": the smallest region asked, on paper
     int32_t smallestRegion = 0; // tag "RGNP": that area in pixels, as it was when asked
+    int32_t paintColours = 0;   // tag "PBNK": a paint-by-number sheet of this many paints (0: none)
 
     bool IsDefault() const { return *this == ProjectSettings{}; }
     bool Simplifies() const { return regionCount > 0 || smallestRegion > 0; }

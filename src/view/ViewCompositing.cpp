@@ -67,7 +67,7 @@ void ComposeViewRect(Bitmap& view, ScreenRect rect, ViewMode mode, const Bitmap*
         return;
     }
     const Bitmap* first = mode == vmOutLineAlone ? outLine : colour;
-    const Bitmap* second = mode == vmImageWithOutLine ? outLine : nullptr;
+    const Bitmap* second = mode == vmImageWithOutLine || mode == vmColours ? outLine : nullptr;
     const int32_t count = rect.right - rect.left + 1;
     const ColumnWalk walk(zoom, rect.left, origin.x);
     for (int32_t r = rect.top; r <= rect.bottom; ++r) {

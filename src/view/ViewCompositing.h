@@ -11,6 +11,7 @@ enum ViewMode : uint8_t {
     vmImageAlone = 0,
     vmImageWithOutLine = 1,
     vmOutLineAlone = 2,
+    vmColours = 3, // the regions in their colours with their borders: a colour source and lines
 };
 
 // An inclusive rectangle of screen pixels: left, top, right and bottom all belong to it.
@@ -36,7 +37,8 @@ ViewOrigin KeepOriginInsideImage(ViewOrigin origin, Zoom zoom, int32_t right, in
                                  int32_t width, int32_t height);
 
 // Fills `rect` of the view picture from the sources at the zoom and origin: the colour image,
-// the OutLine, or both ANDed byte by byte (black lines over colour). `rect` lies inside `view`
+// the OutLine, or both ANDed byte by byte (black lines over colour; the Colours view passes its
+// own colours and lines). `rect` lies inside `view`
 // and maps inside the sources; the source a mode does not use may be null.
 void ComposeViewRect(Bitmap& view, ScreenRect rect, ViewMode mode, const Bitmap* colour,
                      const Bitmap* outLine, Zoom zoom, ViewOrigin origin);

@@ -96,6 +96,20 @@ class ScriptedSeams : public FrameSeams {
         }
         return simplifyAnswer;
     }
+    // Moves the Paint by Number dialog through `paintPreviews` (noting the regions each made),
+    // then answers `paintAnswer`.
+    std::optional<int> AskPaintColours(QWidget*, int current, const PreviewPaints& preview) override {
+        paintAsked.push_back(current);
+        for (const int colours : paintPreviews) {
+            paintMade.push_back(preview(colours));
+        }
+        return paintAnswer;
+    }
+    std::vector<int> paintPreviews;
+    std::optional<int> paintAnswer;
+    std::vector<int> paintAsked;
+    std::vector<int> paintMade;
+
     std::vector<SimplifyChoice> simplifyPreviews;
     std::optional<SimplifyChoice> simplifyAnswer;
     std::vector<SimplifyChoice> simplifyAsked;

@@ -10,7 +10,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <QToolButton>
+
+#include <array>
 #include <functional>
+#include <set>
 
 namespace dravolin {
 
@@ -305,6 +309,55 @@ class HistoryTest : public QObject {
         other.Start({path});
         QCOMPARE(other.State().document().settings().regionCount, 4);
         QCOMPARE(*other.State().outLineImage(), outLine);
+    }
+
+    // Paint by Number shows each value in the Colours view, keeps what OK chose as one step the
+    // project keeps, and the view shows the sheet's paints; off, each region in its mean colour.
+    void paintByNumberShowsTheSheetInTheColoursView() {
+        OpenShapes();
+        const Document grown = Now();
+        f->seams->paintPreviews = {8, 0, 3};
+        f->seams->paintAnswer = 3;
+        f->frame->EditPaintByNumber->trigger();
+        QCOMPARE(f->State().viewMode(), vmColours);
+        QVERIFY(f->frame->ViewColoursButton->isChecked() && f->frame->ViewSelectColours->isChecked());
+        QCOMPARE(f->seams->paintAsked.back(), 0);
+        QCOMPARE(f->seams->paintMade.size(), std::size_t(3));
+        QCOMPARE(f->seams->paintMade[1], grown.pixGroupCount()); // off: the groups as they are
+        QVERIFY(f->seams->paintMade[2] >= 1);
+        QCOMPARE(f->State().document().paintColours(), 3);
+        QVERIFY(Marked());
+        QVERIFY(Now().richPixels() == grown.richPixels()); // the groups stay; the sheet is beside them
+        // The view shows the sheet's paints: every colour in it is one of the three (or black).
+        std::set<std::array<uint8_t, 3>> shown;
+        const Bitmap& view = *f->State().viewImage();
+        for (int32_t y = 0; y < view.Height(); ++y) {
+            for (int32_t x = 0; x < view.Width(); ++x) {
+                const uint8_t* p = view.ScanLine(y) + 3 * x;
+                if (p[0] || p[1] || p[2]) {
+                    shown.insert({p[2], p[1], p[0]});
+                }
+            }
+        }
+        QVERIFY2(shown.size() >= 1 && shown.size() <= 3, qPrintable(QString::number(shown.size())));
+
+        // One step: undo takes the sheet away, redo brings it back.
+        f->frame->EditUndo->trigger();
+        QCOMPARE(f->State().document().paintColours(), 0);
+        f->frame->EditRedo->trigger();
+        QCOMPARE(f->State().document().paintColours(), 3);
+
+        // Cancel puts the earlier value back; a save and a reopen keep it.
+        f->seams->paintPreviews = {0, 12};
+        f->seams->paintAnswer = std::nullopt;
+        f->frame->EditPaintByNumber->trigger();
+        QCOMPARE(f->State().document().paintColours(), 3);
+        const QString path = f->dir.filePath("sheet.dvl");
+        f->seams->paths.push_back(path);
+        f->frame->FileSaveOutLine->trigger();
+        FrameFixture other;
+        other.Start({path});
+        QCOMPARE(other.State().document().paintColours(), 3);
     }
 
     void withoutSpecksRemovedTheProjectIsTheOriginalLayout() {
