@@ -29,6 +29,8 @@ std::optional<ExportChoice> RunExportDialog(QWidget* parent, const ExportChoice&
     style->addItem(QObject::tr("Outlines: the black shapes, filled"), int(LineStyle::Outlines));
     style->addItem(QObject::tr("Single strokes: each line drawn once"), int(LineStyle::SingleStrokes));
     style->addItem(QObject::tr("Regions: each filled with its colour, borders drawn once"), int(LineStyle::Regions));
+    style->addItem(QObject::tr("Paint by number: the sheet and its legend (PNG: the solution)"),
+                   int(LineStyle::PaintByNumber));
     style->setCurrentIndex(style->findData(int(current.style)));
 
     auto* thicken = new QCheckBox(QObject::tr("Thicken lines to"));
@@ -56,7 +58,8 @@ std::optional<ExportChoice> RunExportDialog(QWidget* parent, const ExportChoice&
     form->addRow(QObject::tr("Page:"), page);
     const auto update = [=] {
         const auto chosen = ExportFormat(format->currentData().toInt());
-        style->setEnabled(chosen != ExportFormat::Png);
+        // A PNG is the OutLine's pixels, or with paint by number the coloured solution.
+        style->setEnabled(chosen != ExportFormat::Png || style->currentData().toInt() == int(LineStyle::PaintByNumber));
         thicken->setEnabled(chosen != ExportFormat::Png);
         weight->setEnabled(chosen != ExportFormat::Png && thicken->isChecked());
         page->setEnabled(chosen == ExportFormat::Pdf);

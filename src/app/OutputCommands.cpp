@@ -241,6 +241,10 @@ void TApplicationFrame::FileExportOutLineExecute(QObject*) {
         return;
     }
     exportChoice_ = *choice;
+    if (choice->style == LineStyle::PaintByNumber && document_.paintColours() == 0) {
+        ShowNotice(tr("Choose the paints with Edit > Paint by Number... first"));
+        return;
+    }
     QFileDialog& dialog = *FileExportOutLineDialog;
     const QString extension = QLatin1String(ExtensionOf(choice->format));
     dialog.setNameFilters({FilterOf(choice->format)});
@@ -263,8 +267,10 @@ QString TApplicationFrame::ExportBaseName() const {
 void TApplicationFrame::ExportOutLineTo(const QString& path, const ExportChoice& choice, const Paper& paper) {
     const Bitmap& outLine = *document_.outLineImage();
     const std::vector<RichPixel>& regions = document_.richPixels();
+    SyncPaper();
+    const PaintSheet* sheet = choice.style == LineStyle::PaintByNumber ? document_.Sheet() : nullptr;
     WriteOutLineInBackground(path, [&](std::FILE* file) {
-        return dravolin::WriteOutLineExport(file, outLine, regions, choice, paper); // tracing included
+        return dravolin::WriteOutLineExport(file, outLine, regions, choice, paper, sheet); // tracing included
     });
 }
 

@@ -3,6 +3,7 @@
 #include "edit/Brush.h"
 #include "edit/DocumentStep.h"
 #include "io/Bitmap.h"
+#include "io/PaintByNumberWriter.h"
 #include "io/Progress.h"
 #include "io/ProjectFile.h"
 #include "io/VectorPage.h"
@@ -18,14 +19,6 @@
 
 namespace dravolin {
 
-// A paint-by-number sheet made from a document's groups: the records with the sheet's regions as
-// their groups, the sheet, its coloured solution and its borders drawn as an OutLine is.
-struct PaintSheet {
-    std::vector<RichPixel> pixels;
-    PaintByNumber sheet;
-    Bitmap solution;
-    Bitmap borders;
-};
 
 // The name of a project that has no file yet: saving it asks for a name.
 inline constexpr const char* kUntitledProjectName = "Untitled.dvl";

@@ -1,5 +1,6 @@
 #include "io/OutLineExport.h"
 
+#include "io/PaintByNumberWriter.h"
 #include "io/PdfWriter.h"
 #include "io/PngWriter.h"
 #include "io/SvgWriter.h"
@@ -30,17 +31,34 @@ VectorDrawing Traced(const Bitmap& outLine, std::span<const RichPixel> regions, 
     case LineStyle::Regions:
         return TraceRegions(regions, outLine.Width(), outLine.Height());
     case LineStyle::Outlines:
+    case LineStyle::PaintByNumber:
         break;
     }
     return TraceOutlines(outLine);
 }
 
+// The sheet, its legend and its solution; as PNG the solution alone.
+bool WritePaintByNumberExport(std::FILE* file, const PaintSheet& sheet, ExportFormat format, const Paper& paper) {
+    const int32_t width = sheet.solution.Width(), height = sheet.solution.Height();
+    if (format == ExportFormat::Png) {
+        return WritePicturePng(file, sheet.solution);
+    }
+    const VectorDrawing regions = TraceRegions(sheet.pixels, width, height);
+    const PaintByNumberPage page{regions, sheet.sheet, FitOnPaper(paper, width, height)};
+    const double clearance = PaintByNumberOptions{}.clearanceMm;
+    return format == ExportFormat::Svg ? WritePaintByNumberSvg(file, page, clearance)
+                                       : WritePaintByNumberPdf(file, page, clearance);
+}
+
 } // namespace
 
 bool WriteOutLineExport(std::FILE* file, const Bitmap& outLine, std::span<const RichPixel> regions,
-                        const ExportChoice& choice, const Paper& paper) {
+                        const ExportChoice& choice, const Paper& paper, const PaintSheet* sheet) {
     if (outLine.IsEmpty()) {
         return false; // a page for no pixels would have no size
+    }
+    if (choice.style == LineStyle::PaintByNumber) {
+        return sheet != nullptr && WritePaintByNumberExport(file, *sheet, choice.format, paper);
     }
     if (choice.format == ExportFormat::Png) {
         return WriteOutLinePng(file, outLine);

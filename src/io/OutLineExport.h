@@ -1,6 +1,7 @@
 #pragma once
 
 #include "io/Bitmap.h"
+#include "io/PaintByNumberWriter.h"
 #include "io/VectorPage.h"
 #include "segment/RichPixel.h"
 #include "trace/VectorDrawing.h"
@@ -30,9 +31,10 @@ const char* ExtensionOf(ExportFormat format);
 
 // Writes the OutLine as `choice` says; vector drawings are fitted on `paper` as printing fits
 // the OutLine. The Regions style draws `regions` (the records of the OutLine's pixels: their
-// groups and colours). Gives false when a write came up short; throws std::bad_alloc when memory
+// groups and colours); the PaintByNumber style writes `sheet` (as PNG its solution). Gives false
+// when a write came up short or the style's source is missing; throws std::bad_alloc when memory
 // runs out.
 bool WriteOutLineExport(std::FILE* file, const Bitmap& outLine, std::span<const RichPixel> regions,
-                        const ExportChoice& choice, const Paper& paper);
+                        const ExportChoice& choice, const Paper& paper, const PaintSheet* sheet = nullptr);
 
 } // namespace dravolin

@@ -9,6 +9,15 @@
 
 namespace dravolin {
 
+// A paint-by-number sheet made from a picture's groups: the records with the sheet's regions as
+// their groups, the sheet, its coloured solution and its borders drawn as an OutLine is.
+struct PaintSheet {
+    std::vector<RichPixel> pixels;
+    PaintByNumber sheet;
+    Bitmap solution;
+    Bitmap borders;
+};
+
 // A paint-by-number sheet ready to write: the regions traced (TraceRegions of the sheet's
 // groups), the sheet, and the page it is fitted on.
 struct PaintByNumberPage {

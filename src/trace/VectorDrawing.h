@@ -30,6 +30,7 @@ enum class LineStyle {
     Outlines,      // closed shapes filled black; holes by the even-odd rule within one group
     SingleStrokes, // open and closed lines stroked once each, round caps and joins
     Regions,       // each region filled with its colour, then the borders between them stroked
+    PaintByNumber, // as an export: a paint-by-number sheet and legend (or, as PNG, its solution)
 };
 
 struct FillColour {

@@ -325,6 +325,36 @@ class OutputTest : public QObject {
         QCOMPARE(f->frame->FilePanel->text(), QStringLiteral("Untitled.dvl")); // not an edit
     }
 
+    // With a sheet chosen, Export OutLine writes it: the PDF with its legend page, the SVG with
+    // the legend beside it, the PNG as the coloured solution; without one it says what to do.
+    void exportsThePaintByNumberSheet() {
+        f->Open(WritePicture(f->dir, "specks.bmp", testing::SpecksPicture()));
+        f->seams->exportAnswer = ExportChoice{ExportFormat::Pdf, LineStyle::PaintByNumber, 0};
+        f->frame->FileExportOutLine->trigger();
+        QCOMPARE(f->MessageTexts(), std::vector<QString>{QStringLiteral("Choose the paints with Edit > Paint by Number... first")});
+
+        f->seams->paintAnswer = 4;
+        f->frame->EditPaintByNumber->trigger();
+        for (const ExportFormat format : {ExportFormat::Pdf, ExportFormat::Svg, ExportFormat::Png}) {
+            const QString path = f->dir.filePath(QStringLiteral("sheet.") + QLatin1String(ExtensionOf(format)));
+            f->seams->exportAnswer = ExportChoice{format, LineStyle::PaintByNumber, 0};
+            f->seams->paths.push_back(path);
+            f->frame->FileExportOutLine->trigger();
+            QVERIFY2(f->errors.isEmpty(), qPrintable(f->errors.join('\n')));
+            QVERIFY(QFile::exists(path));
+        }
+        QProcess pdfinfo;
+        pdfinfo.start(QStringLiteral("pdfinfo"), {f->dir.filePath("sheet.pdf")});
+        QVERIFY(pdfinfo.waitForFinished());
+        QVERIFY(pdfinfo.readAllStandardOutput().contains("Pages:           2"));
+        QFile svg(f->dir.filePath("sheet.svg"));
+        QVERIFY(svg.open(QIODevice::ReadOnly));
+        const QByteArray bytes = svg.readAll();
+        QVERIFY(bytes.contains("<g id=\"numbers\"") && bytes.contains("<g id=\"legend\""));
+        QVERIFY(QSvgRenderer(bytes).isValid());
+        QCOMPARE(QImage(f->dir.filePath("sheet.png")).size(), QSize(120, 90));
+    }
+
     // A name typed with another format's extension is written in that format.
     void aNameWithAnotherExtensionGetsThatFormat() {
         f->Open(WritePicture(f->dir, "specks.bmp", testing::SpecksPicture()));
