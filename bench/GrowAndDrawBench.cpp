@@ -20,6 +20,8 @@
 #include "io/SvgWriter.h"
 #include "trace/OutlineTracing.h"
 #include "trace/RegionTracing.h"
+#include "io/PaintByNumberWriter.h"
+#include "regions/PaintByNumber.h"
 #include "trace/StrokeTracing.h"
 
 #include <benchmark/benchmark.h>
@@ -247,6 +249,58 @@ const std::vector<RichPixel>* SimplifiedRegions24MP() {
     }();
     return simplified.get();
 }
+
+// Paint by number, 16 paints: range(0) 0 the live step of the window's dialog on a 4 MP photo
+// simplified to 300 regions (the sheet made, its solution painted); 1 the batch tool's work at
+// 24 MP from the simplified regions to the three files (sheet, borders traced, SVG, PDF, PNG
+// bytes without the PNG compression).
+void PaintByNumberRealPhoto(benchmark::State& state) {
+    const bool big = state.range(0) == 1;
+    const Photo* photo = RealPhoto(0);
+    const std::vector<RichPixel>* simplified24 = big ? SimplifiedRegions24MP() : nullptr;
+    if (photo == nullptr || (big && simplified24 == nullptr)) {
+        state.SkipWithError("photograph not installed (mate-backgrounds)");
+        return;
+    }
+    int32_t width = photo->image.Width(), height = photo->image.Height();
+    std::vector<RichPixel> regions = photo->pixels;
+    int32_t count = 0;
+    if (big) {
+        width = 6000, height = 4000;
+        regions = *simplified24;
+        for (const RichPixel& p : regions) {
+            count = std::max(count, p.group + 1);
+        }
+    } else {
+        count = SimplifyRegions(regions, width, height, kFineThreshold, {300, 0});
+    }
+    const PageFit fit = FitOnPaper(Paper{210, 297, 10, 10, 10, 10}, width, height);
+    PaintByNumberOptions options;
+    options.mmPerPixel = fit.mmPerPixel;
+    std::size_t sheetRegions = 0;
+    for (auto _ : state) {
+        std::vector<RichPixel> pixels = regions;
+        const PaintByNumber sheet = MakePaintByNumber(pixels, width, height, count, options);
+        const Bitmap solution = PaintedSolution(pixels, width, height, sheet);
+        benchmark::DoNotOptimize(solution.ScanLine(0));
+        sheetRegions = sheet.paintOf.size();
+        if (big) {
+            const VectorDrawing traced = TraceRegions(pixels, width, height);
+            const PaintByNumberPage page{traced, sheet, fit};
+            for (const bool pdf : {false, true}) {
+                char* buffer = nullptr;
+                std::size_t bytes = 0;
+                std::FILE* file = open_memstream(&buffer, &bytes);
+                benchmark::DoNotOptimize(pdf ? WritePaintByNumberPdf(file, page, 0.5) : WritePaintByNumberSvg(file, page, 0.5));
+                std::fclose(file);
+                std::free(buffer);
+            }
+        }
+    }
+    state.counters["regions"] = static_cast<double>(sheetRegions);
+    state.counters["megapixels"] = width * double(height) / 1e6;
+}
+BENCHMARK(PaintByNumberRealPhoto)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Export of the 24 MP OutLine: range(0) 0 SVG, 1 PDF; range(1) 0 outlines, 1 single strokes,
 // 2 regions as grown at sensitivity 50 (tens of thousands, most of them specks), 3 regions

@@ -289,8 +289,26 @@ std::vector<NumberPlace> NumberPlaces(std::span<const RichPixel> pixels, int32_t
     }
     std::vector<float> d, z;
     std::vector<int> v;
-    for (int32_t x = 0; x < width; ++x) {
-        DistanceAlongLine(distance.data() + x, static_cast<std::size_t>(height), static_cast<std::size_t>(width), d, v, z);
+    // Columns a block at a time, copied out row by row: each row of the block is one cache line.
+    constexpr int32_t kBlock = 16;
+    std::vector<float> columns(static_cast<std::size_t>(kBlock) * height);
+    for (int32_t left = 0; left < width; left += kBlock) {
+        const int32_t block = std::min(kBlock, width - left);
+        for (int32_t y = 0; y < height; ++y) {
+            const float* row = distance.data() + static_cast<std::size_t>(y) * width + left;
+            for (int32_t c = 0; c < block; ++c) {
+                columns[static_cast<std::size_t>(c) * height + y] = row[c];
+            }
+        }
+        for (int32_t c = 0; c < block; ++c) {
+            DistanceAlongLine(columns.data() + static_cast<std::size_t>(c) * height, static_cast<std::size_t>(height), 1, d, v, z);
+        }
+        for (int32_t y = 0; y < height; ++y) {
+            float* row = distance.data() + static_cast<std::size_t>(y) * width + left;
+            for (int32_t c = 0; c < block; ++c) {
+                row[c] = columns[static_cast<std::size_t>(c) * height + y];
+            }
+        }
     }
     for (int32_t y = 0; y < height; ++y) {
         DistanceAlongLine(distance.data() + static_cast<std::size_t>(y) * width, static_cast<std::size_t>(width), 1, d, v, z);
