@@ -247,6 +247,59 @@ TEST(SingleStrokes, ThickLinesKeepTheirLength) {
     }
 }
 
+// Every 8-connected piece of black is drawn, by a dot or a stroke: each pattern of 3 × 3 and
+// 4 × 4 pixels, alone in a white margin.
+TEST(SingleStrokes, DrawEverySmallPiece) {
+    for (const int side : {3, 4}) {
+        const int size = side + 4;
+        for (uint32_t pattern = 1; pattern < (1u << (side * side)); ++pattern) {
+            Bitmap outLine(size, size);
+            std::vector<std::pair<int, int>> black;
+            for (int y = 0; y < size; ++y) {
+                for (int x = 0; x < size; ++x) {
+                    const bool on = x >= 2 && y >= 2 && x < 2 + side && y < 2 + side &&
+                                    (pattern >> ((y - 2) * side + (x - 2)) & 1);
+                    std::fill_n(outLine.ScanLine(y) + 3 * x, 3, on ? 0 : 255);
+                    if (on) {
+                        black.push_back({x, y});
+                    }
+                }
+            }
+            std::vector<Point> drawn;
+            for (const PathGroup& group : TraceSingleStrokes(outLine).groups) {
+                drawn.push_back(group[0].start);
+                for (const PathSegment& segment : group[0].segments) {
+                    drawn.push_back(segment.end);
+                }
+            }
+            // Each piece (a flood over the black pixels) has a drawn point within a pixel.
+            std::vector<bool> seen(black.size(), false);
+            for (std::size_t first = 0; first < black.size(); ++first) {
+                if (seen[first]) {
+                    continue;
+                }
+                std::vector<std::size_t> piece{first};
+                seen[first] = true;
+                for (std::size_t next = 0; next < piece.size(); ++next) {
+                    for (std::size_t other = 0; other < black.size(); ++other) {
+                        if (!seen[other] && std::abs(black[other].first - black[piece[next]].first) <= 1 &&
+                            std::abs(black[other].second - black[piece[next]].second) <= 1) {
+                            seen[other] = true;
+                            piece.push_back(other);
+                        }
+                    }
+                }
+                const bool reached = std::any_of(piece.begin(), piece.end(), [&](std::size_t b) {
+                    return std::any_of(drawn.begin(), drawn.end(), [&](const Point& p) {
+                        return std::hypot(p.x - (black[b].first + 0.5), p.y - (black[b].second + 0.5)) <= 1;
+                    });
+                });
+                ASSERT_TRUE(reached) << side << " × " << side << " pattern " << pattern;
+            }
+        }
+    }
+}
+
 // The pen goes from each line to the nearest start of one not drawn yet: rows of short dashes
 // drawn left to right, then right to left, travel little between them.
 TEST(SingleStrokes, ThePenTravelsLittleBetweenLines) {
