@@ -14,7 +14,6 @@ namespace {
 constexpr int kMostPaints = 256;
 constexpr int kLloydRounds = 100;
 constexpr int kNumberRounds = 12;
-constexpr double kLargestNumberMm = 8;
 
 std::string_view Trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r");
