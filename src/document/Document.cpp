@@ -112,7 +112,7 @@ bool Document::SetPaintColours(int32_t colours) {
 }
 
 const PaintSheet* Document::Sheet() {
-    if (!HasPicture() || settings_.paintColours == 0 || pixGroupCount_ <= 0) {
+    if (!HasPicture() || settings_.paintColours == 0) {
         return nullptr;
     }
     const double mmPerPixel = FitOnPaper(paper_, width_, height_).mmPerPixel;
@@ -120,10 +120,11 @@ const PaintSheet* Document::Sheet() {
         sheetMmPerPixel_ != mmPerPixel) {
         auto made = std::make_shared<PaintSheet>();
         made->pixels = richPixels_;
+        const int32_t regions = CompactGroups(made->pixels); // stored groups may be any numbers
         PaintByNumberOptions options;
         options.colours = settings_.paintColours;
         options.mmPerPixel = mmPerPixel;
-        made->sheet = MakePaintByNumber(made->pixels, width_, height_, pixGroupCount_, options);
+        made->sheet = MakePaintByNumber(made->pixels, width_, height_, regions, options);
         made->solution = PaintedSolution(made->pixels, width_, height_, made->sheet);
         made->borders = Bitmap(width_, height_);
         dravolin::DrawOutLine(made->pixels, made->borders);
@@ -139,12 +140,14 @@ const Bitmap* Document::ColoursImage() {
     if (const PaintSheet* sheet = Sheet()) {
         return &sheet->solution;
     }
-    if (!HasPicture() || pixGroupCount_ <= 0) {
-        return colorImage_ ? &*colorImage_ : nullptr;
+    if (!HasPicture()) {
+        return nullptr;
     }
     if (!meanColours_ || meanColoursVersion_ != groupsVersion_) {
-        std::vector<std::array<int64_t, 4>> sums(static_cast<std::size_t>(pixGroupCount_), {0, 0, 0, 0});
-        for (const RichPixel& pixel : richPixels_) {
+        std::vector<RichPixel> regions = richPixels_;
+        const int32_t count = CompactGroups(regions); // stored groups may be any numbers
+        std::vector<std::array<int64_t, 4>> sums(static_cast<std::size_t>(count), {0, 0, 0, 0});
+        for (const RichPixel& pixel : regions) {
             auto& sum = sums[static_cast<std::size_t>(pixel.group)];
             sum[0] += pixel.blue, sum[1] += pixel.green, sum[2] += pixel.red, ++sum[3];
         }
@@ -152,7 +155,7 @@ const Bitmap* Document::ColoursImage() {
         for (int32_t y = 0; y < height_; ++y) {
             uint8_t* row = image->ScanLine(y);
             for (int32_t x = 0; x < width_; ++x) {
-                const auto& sum = sums[static_cast<std::size_t>(richPixels_[static_cast<std::size_t>(y) * width_ + x].group)];
+                const auto& sum = sums[static_cast<std::size_t>(regions[static_cast<std::size_t>(y) * width_ + x].group)];
                 const int64_t n = std::max<int64_t>(sum[3], 1);
                 for (int c = 0; c < 3; ++c) {
                     row[3 * x + c] = static_cast<uint8_t>(sum[static_cast<std::size_t>(c)] / n);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <unordered_map>
 
 namespace dravolin {
 namespace {
@@ -328,6 +329,19 @@ std::vector<NumberPlace> NumberPlaces(std::span<const RichPixel> pixels, int32_t
 int DigitsOf(std::size_t number) { return number >= 10 ? 1 + DigitsOf(number / 10) : 1; }
 
 } // namespace
+
+int32_t CompactGroups(std::span<RichPixel> pixels) {
+    std::unordered_map<int32_t, int32_t> number;
+    int32_t previous = 0, previousNumber = -1; // runs of one group are the usual case
+    for (RichPixel& pixel : pixels) {
+        if (pixel.group != previous || previousNumber < 0) {
+            previous = pixel.group;
+            previousNumber = number.try_emplace(pixel.group, static_cast<int32_t>(number.size())).first->second;
+        }
+        pixel.group = previousNumber;
+    }
+    return static_cast<int32_t>(number.size());
+}
 
 PaletteReading ParseGimpPalette(std::string_view text) {
     PaletteReading reading;

@@ -67,6 +67,10 @@ std::vector<Paint> KMeansPalette(std::span<const RichPixel> pixels, int32_t regi
 PaintByNumber MakePaintByNumber(std::span<RichPixel> pixels, int32_t width, int32_t height, int32_t regions,
                                 const PaintByNumberOptions& options);
 
+// Numbers the records' groups 0, 1, 2 … by their first pixel, whatever numbers they had (a
+// project's stored groups may be any); gives the count.
+int32_t CompactGroups(std::span<RichPixel> pixels);
+
 // The height of a number of `digits` digits that fits a circle of `radiusMm` with `clearanceMm`
 // to spare all round (digits about 0.6 of the height wide, 0.72 of it tall).
 double NumberHeightMm(double radiusMm, int digits, double clearanceMm);

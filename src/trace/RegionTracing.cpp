@@ -1,5 +1,6 @@
 #include "trace/RegionTracing.h"
 
+#include "regions/PaintByNumber.h"
 #include "trace/PolylineSmoothing.h"
 
 #include <algorithm>
@@ -262,9 +263,16 @@ VectorDrawing TraceRegions(std::span<const RichPixel> pixels, int32_t width, int
     if (width <= 0 || height <= 0 || pixels.size() != static_cast<std::size_t>(width) * height) {
         return drawing;
     }
-    int32_t regions = 0;
-    for (const RichPixel& pixel : pixels) {
-        regions = std::max(regions, pixel.group + 1);
+    // A project's stored groups may be any numbers: beyond 0 … pixels − 1 they are numbered anew.
+    const auto [least, most] = std::minmax_element(pixels.begin(), pixels.end(), [](const RichPixel& a, const RichPixel& b) {
+        return a.group < b.group;
+    });
+    std::vector<RichPixel> compacted;
+    int32_t regions = most->group + 1;
+    if (least->group < 0 || static_cast<std::size_t>(most->group) >= pixels.size()) {
+        compacted.assign(pixels.begin(), pixels.end());
+        regions = CompactGroups(compacted);
+        pixels = compacted;
     }
     CrackGrid grid(pixels, width, height);
     const std::vector<Border> borders = Borders(grid);

@@ -130,6 +130,20 @@ TEST(RegionExport, BordersAreSharedExactlyAndFillsLeaveNoSeam) {
     }
 }
 
+// A project's stored groups may be any numbers, negative or past the pixels' count: the regions
+// are the same as numbered 0, 1, 2.
+TEST(RegionExport, TakesGroupsNumberedAnyHow) {
+    std::vector<RichPixel> pixels = Regions(Scaled({"AB", "CA"}, 4));
+    const VectorDrawing plain = TraceRegions(pixels, 8, 8);
+    const int32_t odd[] = {-7, 2000000000, 5};
+    for (RichPixel& pixel : pixels) {
+        pixel.group = odd[pixel.group];
+    }
+    const VectorDrawing traced = TraceRegions(pixels, 8, 8);
+    EXPECT_EQ(traced.fills.size(), plain.fills.size());
+    EXPECT_EQ(traced.groups.size(), plain.groups.size());
+}
+
 TEST(RegionExport, OneRegionIsThePictureItsBorderTheFrame) {
     const std::vector<RichPixel> pixels = Regions(Scaled({"AA", "AA"}, 5));
     const VectorDrawing drawing = TraceRegions(pixels, 10, 10);
