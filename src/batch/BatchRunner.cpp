@@ -6,8 +6,6 @@
 #include "io/ImageReadError.h"
 #include "io/OutLineExport.h"
 #include "io/PaintByNumberWriter.h"
-#include "io/PngWriter.h"
-#include "trace/RegionTracing.h"
 #include "io/ProjectFile.h"
 
 #include <QLocale>
@@ -51,46 +49,33 @@ class SheetOnce {
   public:
     SheetOnce(const BatchOptions& options, const Paper& paper) : options_(options), paper_(paper) {}
 
-    const PaintByNumberPage& Of(const Document& document) {
-        if (!page_) {
-            const int32_t width = document.Width(), height = document.Height();
-            pixels_ = document.richPixels();
-            const PageFit fit = FitOnPaper(paper_, width, height);
+    const PaintSheet& Of(const Document& document) {
+        if (!sheet_) {
             PaintByNumberOptions wanted;
             wanted.colours = options_.colours;
             wanted.palette = options_.palette;
-            wanted.mmPerPixel = fit.mmPerPixel;
-            sheet_ = MakePaintByNumber(pixels_, width, height, document.pixGroupCount(), wanted);
-            regions_ = TraceRegions(pixels_, width, height);
-            page_.emplace(PaintByNumberPage{regions_, sheet_, fit});
+            wanted.mmPerPixel = FitOnPaper(paper_, document.Width(), document.Height()).mmPerPixel;
+            sheet_ = MakePaintSheet(document.richPixels(), document.Width(), document.Height(), wanted);
         }
-        return *page_;
+        return *sheet_;
     }
-    const std::vector<RichPixel>& Pixels() const { return pixels_; }
-    double Clearance() const { return PaintByNumberOptions{}.clearanceMm; }
 
   private:
     const BatchOptions& options_;
     Paper paper_;
-    std::vector<RichPixel> pixels_;
-    PaintByNumber sheet_;
-    VectorDrawing regions_;
-    std::optional<PaintByNumberPage> page_;
+    std::optional<PaintSheet> sheet_;
 };
 
 void AddPaintByNumberKinds(const BatchOptions& options, const Paper& paper, std::vector<OutputKind>& kinds) {
     const auto once = std::make_shared<SheetOnce>(options, paper);
-    kinds.push_back({"-pbn.pdf", [once](std::FILE* file, const Document& document) {
-                         return WritePaintByNumberPdf(file, once->Of(document), once->Clearance());
-                     }});
-    kinds.push_back({"-pbn.svg", [once](std::FILE* file, const Document& document) {
-                         return WritePaintByNumberSvg(file, once->Of(document), once->Clearance());
-                     }});
-    kinds.push_back({"-colours.png", [once](std::FILE* file, const Document& document) {
-                         const PaintByNumberPage& page = once->Of(document);
-                         return WritePicturePng(file, PaintedSolution(once->Pixels(), document.Width(),
-                                                                      document.Height(), page.sheet));
-                     }});
+    for (const auto& [suffix, format] : {std::pair{"-pbn.pdf", ExportFormat::Pdf}, std::pair{"-pbn.svg", ExportFormat::Svg},
+                                         std::pair{"-colours.png", ExportFormat::Png}}) {
+        const ExportChoice choice{format, LineStyle::PaintByNumber, 0};
+        kinds.push_back({suffix, [once, choice, paper](std::FILE* file, const Document& document) {
+                             return WriteOutLineExport(file, *document.outLineImage(), document.richPixels(), choice,
+                                                       paper, &once->Of(document));
+                         }});
+    }
 }
 
 std::vector<OutputKind> OutputKinds(const BatchOptions& options) {

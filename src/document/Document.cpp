@@ -12,6 +12,7 @@
 #include "segment/RegionGrowing.h"
 #include "segment/SpeckRemoval.h"
 #include "segment/ThreadPool.h"
+#include "trace/RegionTracing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -118,16 +119,10 @@ const PaintSheet* Document::Sheet() {
     const double mmPerPixel = FitOnPaper(paper_, width_, height_).mmPerPixel;
     if (!sheet_ || sheetVersion_ != groupsVersion_ || sheetColours_ != settings_.paintColours ||
         sheetMmPerPixel_ != mmPerPixel) {
-        auto made = std::make_shared<PaintSheet>();
-        made->pixels = richPixels_;
-        const int32_t regions = CompactGroups(made->pixels); // stored groups may be any numbers
         PaintByNumberOptions options;
         options.colours = settings_.paintColours;
         options.mmPerPixel = mmPerPixel;
-        made->sheet = MakePaintByNumber(made->pixels, width_, height_, regions, options);
-        made->solution = PaintedSolution(made->pixels, width_, height_, made->sheet);
-        made->borders = Bitmap(width_, height_);
-        dravolin::DrawOutLine(made->pixels, made->borders);
+        auto made = std::make_shared<PaintSheet>(MakePaintSheet(richPixels_, width_, height_, options));
         sheet_ = std::move(made);
         sheetVersion_ = groupsVersion_;
         sheetColours_ = settings_.paintColours;
@@ -146,20 +141,14 @@ const Bitmap* Document::ColoursImage() {
     if (!meanColours_ || meanColoursVersion_ != groupsVersion_) {
         std::vector<RichPixel> regions = richPixels_;
         const int32_t count = CompactGroups(regions); // stored groups may be any numbers
-        std::vector<std::array<int64_t, 4>> sums(static_cast<std::size_t>(count), {0, 0, 0, 0});
-        for (const RichPixel& pixel : regions) {
-            auto& sum = sums[static_cast<std::size_t>(pixel.group)];
-            sum[0] += pixel.blue, sum[1] += pixel.green, sum[2] += pixel.red, ++sum[3];
-        }
+        const std::vector<FillColour> colours = MeanColours(regions, count);
         auto image = std::make_shared<Bitmap>(width_, height_);
         for (int32_t y = 0; y < height_; ++y) {
             uint8_t* row = image->ScanLine(y);
             for (int32_t x = 0; x < width_; ++x) {
-                const auto& sum = sums[static_cast<std::size_t>(regions[static_cast<std::size_t>(y) * width_ + x].group)];
-                const int64_t n = std::max<int64_t>(sum[3], 1);
-                for (int c = 0; c < 3; ++c) {
-                    row[3 * x + c] = static_cast<uint8_t>(sum[static_cast<std::size_t>(c)] / n);
-                }
+                const FillColour& colour =
+                    colours[static_cast<std::size_t>(regions[static_cast<std::size_t>(y) * width_ + x].group)];
+                row[3 * x] = colour.blue, row[3 * x + 1] = colour.green, row[3 * x + 2] = colour.red;
             }
         }
         meanColours_ = std::move(image);

@@ -3,6 +3,7 @@
 #include "io/PdfWriter.h"
 #include "io/SvgWriter.h"
 #include "io/VectorText.h"
+#include "segment/OutLineRendering.h"
 
 #include <algorithm>
 #include <cmath>
@@ -222,6 +223,18 @@ bool WritePaintByNumberPdf(std::FILE* file, const PaintByNumberPage& page, doubl
     solution.groups.clear();
     legend += PdfDrawing(solution, small, 0);
     return WritePdfPages(file, {sheet, legend}, fit.pageWidthMm, fit.pageHeightMm, "Dravolin! paint by number");
+}
+
+PaintSheet MakePaintSheet(std::span<const RichPixel> pixels, int32_t width, int32_t height,
+                          const PaintByNumberOptions& options) {
+    PaintSheet made;
+    made.pixels.assign(pixels.begin(), pixels.end());
+    const int32_t regions = CompactGroups(made.pixels);
+    made.sheet = MakePaintByNumber(made.pixels, width, height, regions, options);
+    made.solution = PaintedSolution(made.pixels, width, height, made.sheet);
+    made.borders = Bitmap(width, height);
+    DrawOutLine(made.pixels, made.borders);
+    return made;
 }
 
 Bitmap PaintedSolution(std::span<const RichPixel> pixels, int32_t width, int32_t height, const PaintByNumber& sheet) {

@@ -18,6 +18,11 @@ struct PaintSheet {
     Bitmap borders;
 };
 
+// The sheet of the records' groups (numbered any way a project stores them), its solution and
+// its borders.
+PaintSheet MakePaintSheet(std::span<const RichPixel> pixels, int32_t width, int32_t height,
+                          const PaintByNumberOptions& options);
+
 // A paint-by-number sheet ready to write: the regions traced (TraceRegions of the sheet's
 // groups), the sheet, and the page it is fitted on.
 struct PaintByNumberPage {

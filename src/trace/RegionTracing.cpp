@@ -240,6 +240,8 @@ std::vector<PathGroup> RegionPaths(const std::vector<Border>& borders, const std
     return fills;
 }
 
+} // namespace
+
 std::vector<FillColour> MeanColours(std::span<const RichPixel> pixels, int32_t regions) {
     std::vector<std::array<int64_t, 4>> sums(static_cast<std::size_t>(regions), {0, 0, 0, 0});
     for (const RichPixel& pixel : pixels) {
@@ -255,8 +257,6 @@ std::vector<FillColour> MeanColours(std::span<const RichPixel> pixels, int32_t r
     }
     return colours;
 }
-
-} // namespace
 
 VectorDrawing TraceRegions(std::span<const RichPixel> pixels, int32_t width, int32_t height) {
     VectorDrawing drawing{width, height, LineStyle::Regions, {}};

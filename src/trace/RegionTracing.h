@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace dravolin {
 
@@ -16,5 +17,8 @@ namespace dravolin {
 // its fills are each region's paths (a region's holes, where other regions lie inside it, by the
 // even-odd rule), in its mean colour. Time and memory grow with the pixels and the border length.
 VectorDrawing TraceRegions(std::span<const RichPixel> pixels, int32_t width, int32_t height);
+
+// Each group's mean colour, groups numbered 0 … regions − 1 (an empty one black).
+std::vector<FillColour> MeanColours(std::span<const RichPixel> pixels, int32_t regions);
 
 } // namespace dravolin
