@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace dravolin {
 
@@ -22,6 +23,15 @@ inline void AdviseHugePages(void* data, std::size_t bytes) {
     if (end > begin) {
         ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
     }
+}
+
+// An empty vector with room for `count` elements, which huge pages back where the kernel can.
+template <class T>
+std::vector<T> HugePageVector(std::size_t count) {
+    std::vector<T> values;
+    values.reserve(count);
+    AdviseHugePages(values.data(), count * sizeof(T));
+    return values;
 }
 
 } // namespace dravolin

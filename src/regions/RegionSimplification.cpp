@@ -1,5 +1,6 @@
 #include "regions/RegionSimplification.h"
 
+#include "io/HugePages.h"
 #include "regions/Cielab.h"
 
 #include <algorithm>
@@ -24,6 +25,16 @@ constexpr int64_t kSpeck = 16;       // pixels
 constexpr int64_t kFineBudget = 64;  // pixels a fine region at least, on average
 constexpr int32_t kFinePerRegion = 3; // fine regions (past the specks) for each region asked
 
+// Linear light in whole units, so that sums are exact in any order.
+constexpr double kLinearLightUnit = 65535;
+const std::array<int32_t, 256> kLinearLightUnits = [] {
+    std::array<int32_t, 256> table{};
+    for (std::size_t c = 0; c < table.size(); ++c) {
+        table[c] = static_cast<int32_t>(std::lround(kLinearLight[c] * kLinearLightUnit));
+    }
+    return table;
+}();
+
 // The fine regions as they merge: union–find over them, each root with its size, colour sums
 // and the list of its edges (a linked list of edge ends, so two lists join in constant time).
 class RegionGraph {
@@ -42,11 +53,12 @@ class RegionGraph {
     int32_t FamilyOf(int32_t root) const { return family_[static_cast<std::size_t>(root)]; }
     bool SameFamily(int32_t a, int32_t b) const { return FamilyOf(a) == FamilyOf(b); }
 
-    void AddPixel(int32_t region, const RichPixel& pixel) {
-        ++size_[region];
-        sums_[region][0] += kLinearLight[pixel.red];
-        sums_[region][1] += kLinearLight[pixel.green];
-        sums_[region][2] += kLinearLight[pixel.blue];
+    // Adds `count` pixels whose linear light sums to `sums` (in LinearLightUnits).
+    void AddPixels(int32_t region, int64_t count, const std::array<int64_t, 3>& sums) {
+        size_[region] += count;
+        for (int c = 0; c < 3; ++c) {
+            sums_[region][c] += sums[c];
+        }
     }
     void FinishColours() {
         for (std::size_t r = 0; r < parent_.size(); ++r) {
@@ -135,7 +147,9 @@ class RegionGraph {
   private:
     void UpdateLab(int32_t r) {
         const double n = static_cast<double>(std::max<int64_t>(size_[r], 1));
-        lab_[r] = LabOfLinear(sums_[r][0] / n, sums_[r][1] / n, sums_[r][2] / n);
+        const double scale = n * kLinearLightUnit;
+        lab_[r] = LabOfLinear(static_cast<double>(sums_[r][0]) / scale, static_cast<double>(sums_[r][1]) / scale,
+                              static_cast<double>(sums_[r][2]) / scale);
     }
     void Append(int32_t from, int32_t to) {
         const auto e = static_cast<int32_t>(other_.size());
@@ -161,7 +175,7 @@ class RegionGraph {
 
     std::vector<int32_t> parent_;
     std::vector<int64_t> size_;
-    std::vector<std::array<double, 3>> sums_; // linear red, green, blue
+    std::vector<std::array<int64_t, 3>> sums_; // linear red, green, blue in LinearLightUnits
     std::vector<Lab> lab_;
     std::vector<int32_t> head_, tail_;
     std::vector<int32_t> other_, next_; // edge ends
@@ -175,6 +189,7 @@ class RegionGraph {
 // gradient ends a region where its colour has moved on: regions cannot chain, and their borders
 // follow the colours.
 int32_t GrowFine(std::span<RichPixel> pixels, int32_t width, int32_t height, int32_t threshold) {
+    constexpr int64_t kExactColourSums = int64_t{1} << 22; // pixels: 3 × (255 n)² still fits 63 bits
     std::vector<int32_t> parent;
     std::vector<std::array<int64_t, 4>> sums; // red, green, blue, count
     const auto find = [&](int32_t r) {
@@ -187,6 +202,12 @@ int32_t GrowFine(std::span<RichPixel> pixels, int32_t width, int32_t height, int
     const auto distance = [&](const RichPixel& pixel, int32_t r) {
         const auto& sum = sums[static_cast<std::size_t>(r)];
         const int64_t n = sum[3];
+        if (n > kExactColourSums) { // squared, the sums of so many pixels would pass 64 bits
+            const auto m = static_cast<double>(n);
+            const double dr = pixel.red - static_cast<double>(sum[0]) / m, dg = pixel.green - static_cast<double>(sum[1]) / m,
+                         db = pixel.blue - static_cast<double>(sum[2]) / m;
+            return static_cast<int64_t>(dr * dr + dg * dg + db * db);
+        }
         const int64_t dr = pixel.red * n - sum[0], dg = pixel.green * n - sum[1], db = pixel.blue * n - sum[2];
         return (dr * dr + dg * dg + db * db) / (n * n);
     };
@@ -250,36 +271,50 @@ int32_t GrowFine(std::span<RichPixel> pixels, int32_t width, int32_t height, int
 }
 
 // Each pair of touching fine regions once: the pairs found along the rows are bucketed by their
-// smaller region (a counting sort), and a mark per region drops the repeats within a bucket.
+// smaller region (a counting sort), and a mark per region drops the repeats within a bucket. A
+// row's colours are summed a run of one region at a time.
 RegionGraph BuildGraph(std::span<const RichPixel> pixels, int32_t width, int32_t height, int32_t count) {
     RegionGraph graph(count);
-    for (const RichPixel& pixel : pixels) {
-        graph.AddPixel(pixel.group, pixel);
-    }
-    graph.FinishColours();
-    std::vector<std::pair<int32_t, int32_t>> pairs;
-    const auto pair = [&](int32_t a, int32_t b) {
-        if (a != b && (pairs.empty() || pairs.back() != std::pair{std::min(a, b), std::max(a, b)})) {
-            pairs.emplace_back(std::min(a, b), std::max(a, b));
+    // A border pixel gives a pair or two; most pixels are inside.
+    auto pairs = HugePageVector<std::pair<int32_t, int32_t>>(pixels.size() / 8);
+    const auto pair = [&pairs](int32_t a, int32_t b) {
+        const std::pair<int32_t, int32_t> ordered{std::min(a, b), std::max(a, b)};
+        if (pairs.empty() || pairs.back() != ordered) {
+            pairs.push_back(ordered);
         }
     };
     for (int32_t y = 0; y < height; ++y) {
         const RichPixel* row = pixels.data() + static_cast<std::size_t>(y) * width;
-        for (int32_t x = 1; x < width; ++x) {
-            pair(row[x - 1].group, row[x].group);
-        }
-        if (y > 0) {
-            for (int32_t x = 0; x < width; ++x) {
-                pair(row[x - width].group, row[x].group);
+        int32_t run = row[0].group;
+        int64_t length = 0;
+        std::array<int64_t, 3> sums{};
+        for (int32_t x = 0; x < width; ++x) {
+            const RichPixel& pixel = row[x];
+            if (pixel.group != run) {
+                graph.AddPixels(run, length, sums);
+                pair(run, pixel.group);
+                run = pixel.group;
+                length = 0;
+                sums = {};
+            }
+            ++length;
+            sums[0] += kLinearLightUnits[pixel.red];
+            sums[1] += kLinearLightUnits[pixel.green];
+            sums[2] += kLinearLightUnits[pixel.blue];
+            if (y > 0 && row[x - width].group != pixel.group) {
+                pair(row[x - width].group, pixel.group);
             }
         }
+        graph.AddPixels(run, length, sums);
     }
+    graph.FinishColours();
     std::vector<int32_t> start(static_cast<std::size_t>(count) + 1, 0);
     for (const auto& [a, b] : pairs) {
         ++start[static_cast<std::size_t>(a) + 1];
     }
     std::partial_sum(start.begin(), start.end(), start.begin());
-    std::vector<int32_t> bucket(pairs.size());
+    std::vector<int32_t> bucket = HugePageVector<int32_t>(pairs.size());
+    bucket.resize(pairs.size());
     std::vector<int32_t> fill(start.begin(), start.end() - 1);
     for (const auto& [a, b] : pairs) {
         bucket[static_cast<std::size_t>(fill[static_cast<std::size_t>(a)]++)] = b;
@@ -390,25 +425,10 @@ class InteriorAreas {
     };
 
     InteriorAreas(std::span<const RichPixel> pixels, int32_t width, int32_t height) {
-        const auto group = [&](int32_t x, int32_t y) { return pixels[static_cast<std::size_t>(y) * width + x].group; };
-        std::size_t above = 0, here = 0; // where the runs of the row above and of this row start
+        std::size_t above = 0; // where the runs of the row above start
         for (int32_t y = 1; y + 1 < height; ++y) {
-            here = runs_.size();
-            for (int32_t x = 1; x + 1 < width; ++x) {
-                const int32_t g = group(x, y);
-                if (g != group(x - 1, y) || g != group(x - 1, y - 1) || g != group(x, y - 1) ||
-                    g != group(x + 1, y - 1)) {
-                    continue;
-                }
-                if (runs_.size() > here && runs_.back().end == x) {
-                    ++runs_.back().end;
-                } else {
-                    const auto id = static_cast<int32_t>(parent_.size());
-                    parent_.push_back(id);
-                    region_.push_back(g);
-                    runs_.push_back({y, x, x + 1, id});
-                }
-            }
+            const std::size_t here = runs_.size();
+            AddRunsOfRow(pixels.data() + static_cast<std::size_t>(y) * width, width, y);
             JoinToRowAbove(above, here);
             above = here;
         }
@@ -437,6 +457,27 @@ class InteriorAreas {
     }
 
   private:
+    // The inner pixels of `row` (its group on the left and on the three above) as maximal runs:
+    // within a run only the next pixel and the one above right of it need looking at.
+    void AddRunsOfRow(const RichPixel* row, int32_t width, int32_t y) {
+        const RichPixel* up = row - width;
+        for (int32_t x = 1; x + 1 < width; ++x) {
+            const int32_t g = row[x].group;
+            if (g != row[x - 1].group || g != up[x - 1].group || g != up[x].group || g != up[x + 1].group) {
+                continue;
+            }
+            int32_t end = x + 1;
+            while (end + 1 < width && row[end].group == g && up[end + 1].group == g) {
+                ++end;
+            }
+            const auto id = static_cast<int32_t>(parent_.size());
+            parent_.push_back(id);
+            region_.push_back(g);
+            runs_.push_back({y, x, end, id});
+            x = end; // the pixel at `end` is not inner: the loop goes on after it
+        }
+    }
+
     int32_t Find(int32_t r) {
         while (parent_[static_cast<std::size_t>(r)] != r) {
             parent_[static_cast<std::size_t>(r)] = parent_[static_cast<std::size_t>(parent_[static_cast<std::size_t>(r)])];
@@ -682,6 +723,15 @@ int32_t SplitAtNecks(std::span<RichPixel> pixels, int32_t width, int32_t height,
     return pieces;
 }
 
+// The records' groups, one after the other.
+std::vector<int32_t> GroupsOf(std::span<const RichPixel> pixels) {
+    std::vector<int32_t> groups = HugePageVector<int32_t>(pixels.size());
+    for (const RichPixel& pixel : pixels) {
+        groups.push_back(pixel.group);
+    }
+    return groups;
+}
+
 std::vector<int32_t> RootsSmallerThan(RegionGraph& graph, int32_t count, int64_t smallest) {
     std::vector<int32_t> small;
     for (int32_t r = 0; r < count; ++r) {
@@ -726,10 +776,7 @@ int32_t EnforceSmallest(std::span<RichPixel> pixels, int32_t width, int32_t heig
     }
     graph.SetFamilies(families);
     MergeSmall(graph, std::move(small), smallest, count);
-    std::vector<int32_t> labels(pixels.size());
-    for (std::size_t p = 0; p < pixels.size(); ++p) {
-        labels[p] = pixels[p].group;
-    }
+    const std::vector<int32_t> labels = GroupsOf(pixels);
     std::vector<int32_t> rootOf;
     return Renumber(pixels, graph, labels, count, rootOf);
 }
@@ -750,10 +797,7 @@ int32_t SimplifyRegions(std::span<RichPixel> pixels, int32_t width, int32_t heig
         graph = BuildGraph(pixels, width, height, fineCount);
         regions = MergeSpecks(graph, fineCount);
     }
-    std::vector<int32_t> fine(pixels.size());
-    for (std::size_t p = 0; p < pixels.size(); ++p) {
-        fine[p] = pixels[p].group;
-    }
+    std::vector<int32_t> fine = GroupsOf(pixels);
     // Twice the count first: the unpaintable regions merge away, then Ward's order brings it
     // down to the count (two paintable neighbours merged keep one area), checked again.
     if (target > 0) {
@@ -784,7 +828,7 @@ int32_t SimplifyRegions(std::span<RichPixel> pixels, int32_t width, int32_t heig
                                  options.smallestRegion, regions);
         }
         if (target > 0) {
-            MergeToCount(regionGraph, regions, target + target / 16);
+            MergeToCount(regionGraph, regions, target - target / 32);
         }
         count = MergeUnpaintable(pixels, width, height, regionGraph, fine, count, rootOf, interiors);
         families.resize(static_cast<std::size_t>(count));

@@ -110,6 +110,15 @@ TEST(RegionSimplification, MergesTheMostAlikeNeighboursFirst) {
     EXPECT_EQ(at(5), 0);        // numbered by first pixel
 }
 
+TEST(RegionSimplification, ABandUnderAnAreaOfMillionsOfPixelsStaysApart) {
+    // Over seven million white pixels, then black: the colour sums of so large a region, squared,
+    // pass 64 bits, which once made the black join the white.
+    const int32_t width = 2800, height = 2640, band = 2600;
+    std::vector<RichPixel> pixels = Grey(width, height, [&](int32_t, int32_t y) { return y < band ? 255 : 0; });
+    ASSERT_EQ(SimplifyRegions(pixels, width, height, 900, {2, 0}), 2);
+    EXPECT_NE(pixels.front().group, pixels.back().group);
+}
+
 TEST(RegionSimplification, HonoursTheCountAndTheSmallestSize) {
     const int32_t width = 192, height = 128;
     const struct {
