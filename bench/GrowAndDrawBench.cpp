@@ -157,7 +157,8 @@ void RemoveSpecksRealPhoto(benchmark::State& state) {
 BENCHMARK(RemoveSpecksRealPhoto)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
 
 // Simplifying a real photograph (range(0)) to 300 regions, from its records to its groups (the
-// drawing is not included); range(1) 1: the photograph repeated to 6000 × 4000 (24 MP).
+// drawing is not included); range(1) 1: the photograph repeated to 6000 × 4000 (24 MP); range(2)
+// threads.
 void SimplifyRegionsRealPhoto(benchmark::State& state) {
     const Photo* photo = RealPhoto(static_cast<int>(state.range(0)));
     if (photo == nullptr) {
@@ -181,12 +182,12 @@ void SimplifyRegionsRealPhoto(benchmark::State& state) {
     std::vector<RichPixel> pixels = source;
     int32_t regions = 0;
     for (auto _ : state) {
-        regions = SimplifyRegions(pixels, width, height, kFineThreshold, {300, 0});
+        regions = SimplifyRegions(pixels, width, height, kFineThreshold, {300, 0}, &PoolOf(static_cast<int>(state.range(2))));
     }
     state.counters["regions"] = regions;
     state.counters["megapixels"] = width * double(height) / 1e6;
 }
-BENCHMARK(SimplifyRegionsRealPhoto)->ArgsProduct({{0, 1, 2}, {0}})->Args({2, 1})->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(SimplifyRegionsRealPhoto)->ArgsProduct({{0, 1, 2}, {0}, {1, 2}})->Args({2, 1, 1})->Args({2, 1, 2})->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // A 24-megapixel OutLine of a real photograph: the 18 MP photograph's OutLine at sensitivity 50,
 // repeated to 6000 × 4000. The records come along, for speck removal.

@@ -176,7 +176,7 @@ void Document::GrowGroups(int32_t threshold, const SimplifyOptions& simplified) 
     if (simplified == SimplifyOptions{}) {
         pixGroupCount_ = GrowRegions(richPixels_, width_, height_, threshold, &ThreadPool::Shared());
     } else {
-        pixGroupCount_ = SimplifyRegions(richPixels_, width_, height_, kFineThreshold, simplified);
+        pixGroupCount_ = SimplifyRegions(richPixels_, width_, height_, kFineThreshold, simplified, &ThreadPool::Shared());
     }
     groupsGrownAt_ = threshold;
     groupsSimplified_ = simplified;

@@ -2,6 +2,7 @@
 
 #include "io/HugePages.h"
 #include "regions/Cielab.h"
+#include "segment/ThreadPool.h"
 
 #include <algorithm>
 #include <array>
@@ -199,17 +200,29 @@ int32_t GrowFine(std::span<RichPixel> pixels, int32_t width, int32_t height, int
         }
         return r;
     };
-    const auto distance = [&](const RichPixel& pixel, int32_t r) {
+    // Makes `r` the best region so far when the pixel is nearer its mean than `best`'s
+    // (bestDistance, floored). Compared as num < bestDistance × n², the distance (num / n²) needs
+    // working out only when another region is still to be compared.
+    const auto consider = [&](const RichPixel& pixel, int32_t r, bool another, int32_t& best, int64_t& bestDistance) {
         const auto& sum = sums[static_cast<std::size_t>(r)];
         const int64_t n = sum[3];
         if (n > kExactColourSums) { // squared, the sums of so many pixels would pass 64 bits
             const auto m = static_cast<double>(n);
             const double dr = pixel.red - static_cast<double>(sum[0]) / m, dg = pixel.green - static_cast<double>(sum[1]) / m,
                          db = pixel.blue - static_cast<double>(sum[2]) / m;
-            return static_cast<int64_t>(dr * dr + dg * dg + db * db);
+            const auto d = static_cast<int64_t>(dr * dr + dg * dg + db * db);
+            if (d < bestDistance) {
+                best = r;
+                bestDistance = d;
+            }
+            return;
         }
         const int64_t dr = pixel.red * n - sum[0], dg = pixel.green * n - sum[1], db = pixel.blue * n - sum[2];
-        return (dr * dr + dg * dg + db * db) / (n * n);
+        const int64_t num = dr * dr + dg * dg + db * db;
+        if (num < bestDistance * n * n) {
+            best = r;
+            bestDistance = another ? num / (n * n) : 0;
+        }
     };
     const auto add = [&](int32_t r, const RichPixel& pixel) {
         auto& sum = sums[static_cast<std::size_t>(r)];
@@ -220,16 +233,14 @@ int32_t GrowFine(std::span<RichPixel> pixels, int32_t width, int32_t height, int
             RichPixel& pixel = pixels[static_cast<std::size_t>(y) * width + x];
             const int32_t left = x > 0 ? find(pixels[static_cast<std::size_t>(y) * width + x - 1].group) : -1;
             const int32_t up = y > 0 ? find(pixels[static_cast<std::size_t>(y - 1) * width + x].group) : -1;
+            const bool both = up >= 0 && up != left;
             int32_t best = -1;
             int64_t bestDistance = threshold;
-            for (const int32_t r : {left, up}) {
-                if (r >= 0) {
-                    const int64_t d = distance(pixel, r);
-                    if (d < bestDistance) {
-                        best = r;
-                        bestDistance = d;
-                    }
-                }
+            if (left >= 0) {
+                consider(pixel, left, both, best, bestDistance);
+            }
+            if (both) {
+                consider(pixel, up, false, best, bestDistance);
             }
             if (best < 0) {
                 best = static_cast<int32_t>(parent.size());
@@ -270,42 +281,83 @@ int32_t GrowFine(std::span<RichPixel> pixels, int32_t width, int32_t height, int
     return count;
 }
 
-// Each pair of touching fine regions once: the pairs found along the rows are bucketed by their
-// smaller region (a counting sort), and a mark per region drops the repeats within a bucket. A
-// row's colours are summed a run of one region at a time.
-RegionGraph BuildGraph(std::span<const RichPixel> pixels, int32_t width, int32_t height, int32_t count) {
-    RegionGraph graph(count);
-    // A border pixel gives a pair or two; most pixels are inside.
-    auto pairs = HugePageVector<std::pair<int32_t, int32_t>>(pixels.size() / 8);
-    const auto pair = [&pairs](int32_t a, int32_t b) {
+// What one strip of rows gives the graph: the touching pairs found along its rows (the first
+// row against the row above too) and each region's pixel count and colour sums over it.
+struct StripScan {
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    std::vector<std::array<int64_t, 4>> sums; // by region: linear red, green, blue; count
+
+    // A row's colours are summed a run of one region at a time.
+    void ScanRows(const RichPixel* pixels, int32_t width, int32_t first, int32_t end, int32_t count) {
+        sums.assign(static_cast<std::size_t>(count), {});
+        // A border pixel gives a pair or two; most pixels are inside.
+        pairs = HugePageVector<std::pair<int32_t, int32_t>>(static_cast<std::size_t>(end - first) * width / 8);
+        for (int32_t y = first; y < end; ++y) {
+            const RichPixel* row = pixels + static_cast<std::size_t>(y) * width;
+            int32_t run = row[0].group;
+            std::array<int64_t, 4> sum{};
+            for (int32_t x = 0; x < width; ++x) {
+                const RichPixel& pixel = row[x];
+                if (pixel.group != run) {
+                    Add(run, sum);
+                    Pair(run, pixel.group);
+                    run = pixel.group;
+                    sum = {};
+                }
+                sum[0] += kLinearLightUnits[pixel.red];
+                sum[1] += kLinearLightUnits[pixel.green];
+                sum[2] += kLinearLightUnits[pixel.blue];
+                ++sum[3];
+                if (y > 0 && row[x - width].group != pixel.group) {
+                    Pair(row[x - width].group, pixel.group);
+                }
+            }
+            Add(run, sum);
+        }
+    }
+
+  private:
+    void Add(int32_t region, const std::array<int64_t, 4>& sum) {
+        for (int c = 0; c < 4; ++c) {
+            sums[static_cast<std::size_t>(region)][c] += sum[c];
+        }
+    }
+    void Pair(int32_t a, int32_t b) {
         const std::pair<int32_t, int32_t> ordered{std::min(a, b), std::max(a, b)};
         if (pairs.empty() || pairs.back() != ordered) {
             pairs.push_back(ordered);
         }
+    }
+};
+
+// Each pair of touching fine regions once: the pairs found along the rows (in strips, on the
+// pool) are bucketed by their smaller region (a counting sort), and a mark per region drops the
+// repeats within a bucket. Sums are whole numbers: the graph is the same for any number of strips.
+RegionGraph BuildGraph(std::span<const RichPixel> pixels, int32_t width, int32_t height, int32_t count,
+                       ThreadPool* pool) {
+    RegionGraph graph(count);
+    const RowStrips strips(0, height, pool);
+    std::vector<StripScan> scans(static_cast<std::size_t>(strips.Count()));
+    const auto scan = [&](int strip) {
+        scans[static_cast<std::size_t>(strip)].ScanRows(pixels.data(), width, strips.First(strip), strips.End(strip), count);
     };
-    for (int32_t y = 0; y < height; ++y) {
-        const RichPixel* row = pixels.data() + static_cast<std::size_t>(y) * width;
-        int32_t run = row[0].group;
-        int64_t length = 0;
-        std::array<int64_t, 3> sums{};
-        for (int32_t x = 0; x < width; ++x) {
-            const RichPixel& pixel = row[x];
-            if (pixel.group != run) {
-                graph.AddPixels(run, length, sums);
-                pair(run, pixel.group);
-                run = pixel.group;
-                length = 0;
-                sums = {};
-            }
-            ++length;
-            sums[0] += kLinearLightUnits[pixel.red];
-            sums[1] += kLinearLightUnits[pixel.green];
-            sums[2] += kLinearLightUnits[pixel.blue];
-            if (y > 0 && row[x - width].group != pixel.group) {
-                pair(row[x - width].group, pixel.group);
-            }
+    if (scans.size() > 1) {
+        pool->Run(strips.Count(), scan);
+    } else {
+        scan(0);
+    }
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    for (StripScan& strip : scans) {
+        for (int32_t r = 0; r < count; ++r) {
+            const auto& sum = strip.sums[static_cast<std::size_t>(r)];
+            graph.AddPixels(r, sum[3], {sum[0], sum[1], sum[2]});
         }
-        graph.AddPixels(run, length, sums);
+        if (pairs.empty()) {
+            pairs = std::move(strip.pairs);
+        } else {
+            pairs.insert(pairs.end(), strip.pairs.begin(), strip.pairs.end());
+        }
+        strip = {};
     }
     graph.FinishColours();
     std::vector<int32_t> start(static_cast<std::size_t>(count) + 1, 0);
@@ -424,13 +476,38 @@ class InteriorAreas {
         int32_t y, start, end, id; // [start, end) on row y
     };
 
-    InteriorAreas(std::span<const RichPixel> pixels, int32_t width, int32_t height) {
+    // The rows' runs are found in strips on the pool, then joined in order.
+    InteriorAreas(std::span<const RichPixel> pixels, int32_t width, int32_t height, ThreadPool* pool) {
+        const RowStrips strips(1, std::max(height - 1, 1), pool);
+        std::vector<std::vector<Run>> found(static_cast<std::size_t>(strips.Count()));
+        const auto find = [&](int strip) {
+            for (int32_t y = strips.First(strip); y < strips.End(strip); ++y) {
+                AddRunsOfRow(pixels.data() + static_cast<std::size_t>(y) * width, width, y, found[static_cast<std::size_t>(strip)]);
+            }
+        };
+        if (found.size() > 1) {
+            pool->Run(strips.Count(), find);
+        } else if (!found.empty()) {
+            find(0);
+        }
+        for (std::vector<Run>& runs : found) {
+            runs_.insert(runs_.end(), runs.begin(), runs.end());
+            runs = {};
+        }
+        parent_.resize(runs_.size());
+        region_.resize(runs_.size());
+        for (std::size_t i = 0; i < runs_.size(); ++i) {
+            region_[i] = runs_[i].id;
+            runs_[i].id = parent_[i] = static_cast<int32_t>(i);
+        }
         std::size_t above = 0; // where the runs of the row above start
-        for (int32_t y = 1; y + 1 < height; ++y) {
-            const std::size_t here = runs_.size();
-            AddRunsOfRow(pixels.data() + static_cast<std::size_t>(y) * width, width, y);
-            JoinToRowAbove(above, here);
-            above = here;
+        for (std::size_t here = 0, next = 0; here < runs_.size(); above = here, here = next) {
+            while (next < runs_.size() && runs_[next].y == runs_[here].y) {
+                ++next;
+            }
+            if (above < here && runs_[above].y + 1 == runs_[here].y) {
+                JoinToRowAbove(above, here, next);
+            }
         }
         size_.assign(parent_.size(), 0);
         for (Run& run : runs_) {
@@ -457,9 +534,10 @@ class InteriorAreas {
     }
 
   private:
-    // The inner pixels of `row` (its group on the left and on the three above) as maximal runs:
-    // within a run only the next pixel and the one above right of it need looking at.
-    void AddRunsOfRow(const RichPixel* row, int32_t width, int32_t y) {
+    // The inner pixels of `row` (its group on the left and on the three above) as maximal runs,
+    // each with its region for an id: within a run only the next pixel and the one above right
+    // of it need looking at.
+    static void AddRunsOfRow(const RichPixel* row, int32_t width, int32_t y, std::vector<Run>& runs) {
         const RichPixel* up = row - width;
         for (int32_t x = 1; x + 1 < width; ++x) {
             const int32_t g = row[x].group;
@@ -470,10 +548,7 @@ class InteriorAreas {
             while (end + 1 < width && row[end].group == g && up[end + 1].group == g) {
                 ++end;
             }
-            const auto id = static_cast<int32_t>(parent_.size());
-            parent_.push_back(id);
-            region_.push_back(g);
-            runs_.push_back({y, x, end, id});
+            runs.push_back({y, x, end, g});
             x = end; // the pixel at `end` is not inner: the loop goes on after it
         }
     }
@@ -487,9 +562,9 @@ class InteriorAreas {
     }
     // Runs of one region that touch across two rows are one area (two white pixels one above
     // the other are always of one region: the lower one's upper neighbour is its own).
-    void JoinToRowAbove(std::size_t above, std::size_t here) {
+    void JoinToRowAbove(std::size_t above, std::size_t here, std::size_t next) {
         std::size_t j = above;
-        for (std::size_t i = here; i < runs_.size(); ++i) {
+        for (std::size_t i = here; i < next; ++i) {
             const Run& run = runs_[i];
             while (j < here && runs_[j].end <= run.start) {
                 ++j;
@@ -511,11 +586,11 @@ class InteriorAreas {
 // last pass when they are still those of the records.
 int32_t MergeUnpaintable(std::span<RichPixel> pixels, int32_t width, int32_t height, RegionGraph& graph,
                          const std::vector<int32_t>& fine, int32_t fineCount, std::vector<int32_t>& rootOf,
-                         std::optional<InteriorAreas>& last) {
+                         std::optional<InteriorAreas>& last, ThreadPool* pool) {
     int32_t count = Renumber(pixels, graph, fine, fineCount, rootOf);
     last.reset();
     for (int pass = 0; pass < kInteriorPasses && count > 1; ++pass) {
-        const InteriorAreas& interiors = last.emplace(pixels, width, height);
+        const InteriorAreas& interiors = last.emplace(pixels, width, height, pool);
         const std::vector<int32_t> areas = interiors.CountPerRegion(count);
         // A region split in two by a neck is merged only while it is small: the neck is then
         // most of it; a large one keeps both its areas rather than swallow a neighbour.
@@ -768,8 +843,8 @@ int32_t FineThresholdFor(std::span<RichPixel> pixels, int32_t width, int32_t hei
 // The smallest size is a promise: a piece a last split left below it joins its cheapest
 // neighbour, though that may leave the merged region a neck. Gives the count.
 int32_t EnforceSmallest(std::span<RichPixel> pixels, int32_t width, int32_t height, int32_t count,
-                        const std::vector<int32_t>& families, int64_t smallest) {
-    RegionGraph graph = BuildGraph(pixels, width, height, count);
+                        const std::vector<int32_t>& families, int64_t smallest, ThreadPool* pool) {
+    RegionGraph graph = BuildGraph(pixels, width, height, count, pool);
     std::vector<int32_t> small = RootsSmallerThan(graph, count, smallest);
     if (small.empty()) {
         return count;
@@ -784,17 +859,17 @@ int32_t EnforceSmallest(std::span<RichPixel> pixels, int32_t width, int32_t heig
 } // namespace
 
 int32_t SimplifyRegions(std::span<RichPixel> pixels, int32_t width, int32_t height,
-                        int32_t fineThreshold, const SimplifyOptions& options) {
+                        int32_t fineThreshold, const SimplifyOptions& options, ThreadPool* pool) {
     const int32_t target = options.regionCount;
     int32_t threshold = FineThresholdFor(pixels, width, height, std::max(fineThreshold, 1));
     int32_t fineCount = GrowFine(pixels, width, height, threshold);
-    RegionGraph graph = BuildGraph(pixels, width, height, fineCount);
+    RegionGraph graph = BuildGraph(pixels, width, height, fineCount, pool);
     int32_t regions = MergeSpecks(graph, fineCount);
     // A smooth picture can give too few fine regions to choose the count from: finer then.
     for (int finer = 0; finer < 2 && target > 0 && regions < kFinePerRegion * target; ++finer) {
         threshold = std::max(threshold / 2, 1);
         fineCount = GrowFine(pixels, width, height, threshold);
-        graph = BuildGraph(pixels, width, height, fineCount);
+        graph = BuildGraph(pixels, width, height, fineCount, pool);
         regions = MergeSpecks(graph, fineCount);
     }
     std::vector<int32_t> fine = GroupsOf(pixels);
@@ -809,7 +884,7 @@ int32_t SimplifyRegions(std::span<RichPixel> pixels, int32_t width, int32_t heig
     }
     std::vector<int32_t> rootOf;
     std::optional<InteriorAreas> interiors;
-    int32_t count = MergeUnpaintable(pixels, width, height, graph, fine, fineCount, rootOf, interiors);
+    int32_t count = MergeUnpaintable(pixels, width, height, graph, fine, fineCount, rootOf, interiors, pool);
     // The borders smoothed, then the regions checked again on what the smoothing left: too
     // small, too many or unpaintable ones merge, specks go, and regions split at a neck become
     // two, until none is split (or, with a count, until the count is within a tenth).
@@ -820,7 +895,7 @@ int32_t SimplifyRegions(std::span<RichPixel> pixels, int32_t width, int32_t heig
         for (std::size_t p = 0; p < pixels.size(); ++p) {
             fine[p] = pixels[p].group;
         }
-        RegionGraph regionGraph = BuildGraph(pixels, width, height, count);
+        RegionGraph regionGraph = BuildGraph(pixels, width, height, count, pool);
         regionGraph.SetFamilies(families);
         regions = count;
         if (options.smallestRegion > 1) {
@@ -830,17 +905,17 @@ int32_t SimplifyRegions(std::span<RichPixel> pixels, int32_t width, int32_t heig
         if (target > 0) {
             MergeToCount(regionGraph, regions, target - target / 32);
         }
-        count = MergeUnpaintable(pixels, width, height, regionGraph, fine, count, rootOf, interiors);
+        count = MergeUnpaintable(pixels, width, height, regionGraph, fine, count, rootOf, interiors, pool);
         families.resize(static_cast<std::size_t>(count));
         for (int32_t r = 0; r < count; ++r) {
             families[static_cast<std::size_t>(r)] = regionGraph.FamilyOf(rootOf[static_cast<std::size_t>(r)]);
         }
         // Dropping a speck can leave a neighbour one: looked at twice.
         for (int look = 0; look < 2 && (!interiors || DropStraySpecks(pixels, width, *interiors)); ++look) {
-            interiors.emplace(pixels, width, height);
+            interiors.emplace(pixels, width, height, pool);
         }
         if (!interiors) {
-            interiors.emplace(pixels, width, height);
+            interiors.emplace(pixels, width, height, pool);
         }
         const int32_t split = SplitAtNecks(pixels, width, height, count, *interiors, families);
         const bool settled = split == count ||
@@ -850,7 +925,7 @@ int32_t SimplifyRegions(std::span<RichPixel> pixels, int32_t width, int32_t heig
             break;
         }
     }
-    return options.smallestRegion > 1 ? EnforceSmallest(pixels, width, height, count, families, options.smallestRegion)
+    return options.smallestRegion > 1 ? EnforceSmallest(pixels, width, height, count, families, options.smallestRegion, pool)
                                       : count;
 }
 } // namespace dravolin

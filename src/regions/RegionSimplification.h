@@ -7,6 +7,8 @@
 
 namespace dravolin {
 
+class ThreadPool;
+
 // How far the regions are simplified. At least one of the two is set when simplification is on.
 struct SimplifyOptions {
     int32_t regionCount = 0;    // merge until there are this many regions (0: not asked)
@@ -29,10 +31,11 @@ struct SimplifyOptions {
 // 4. Merge every region whose drawn interior (the white pixels the OutLine leaves it) is empty
 //    or in two pieces: every region keeps one white area of its own to colour.
 //
-// Colours and edit states are untouched. Time about linear in the pixels (the merging is
+// With a pool, the passes over the pixels that can run in strips do; the result is the same for
+// any number of threads. Colours and edit states are untouched. Time about linear in the pixels (the merging is
 // n log n in the fine regions); memory a few bytes per pixel for the edges between them.
 int32_t SimplifyRegions(std::span<RichPixel> pixels, int32_t width, int32_t height,
-                        int32_t fineThreshold, const SimplifyOptions& options);
+                        int32_t fineThreshold, const SimplifyOptions& options, ThreadPool* pool = nullptr);
 
 // The region count the sensitivity asks for when none is given: 10 × 2^(sensitivity / 10),
 // 20 at 10, 320 at 50 (the default), 1280 at 70; more sensitivity, more regions.

@@ -1,6 +1,7 @@
 // Simplified regions: counts, smallest sizes, and regions a person can colour.
 
 #include "TestImages.h"
+#include "ThreadPools.h"
 #include "regions/RegionSimplification.h"
 #include "segment/OutLineRendering.h"
 #include "segment/PixelRecords.h"
@@ -177,6 +178,23 @@ TEST(RegionSimplification, ARegionPinchedByANeckBecomesTwoThatStayApart) {
     EXPECT_FALSE(areas.leaks);
     for (int32_t r = 0; r < count; ++r) {
         EXPECT_EQ(areas.perRegion.count(r) ? areas.perRegion.at(r) : 0, 1) << "region " << r;
+    }
+}
+
+TEST(RegionSimplification, GivesTheSameRegionsOnAnyNumberOfThreads) {
+    const int32_t width = 301, height = 207;
+    using testing::Texture;
+    for (const Texture texture : {Texture::PhotoLike, Texture::Gradient, Texture::Noise}) {
+        for (const SimplifyOptions options : {SimplifyOptions{40, 0}, SimplifyOptions{0, 300}}) {
+            const std::vector<RichPixel> picture = testing::MakePixels(texture, width, height, 7);
+            std::vector<RichPixel> alone = picture;
+            const int32_t count = SimplifyRegions(alone, width, height, 900, options);
+            for (const int threads : {2, 3}) {
+                std::vector<RichPixel> shared = picture;
+                EXPECT_EQ(SimplifyRegions(shared, width, height, 900, options, &testing::PoolOf(threads)), count);
+                EXPECT_EQ(testing::GroupsOf(shared), testing::GroupsOf(alone)) << threads << " threads";
+            }
+        }
     }
 }
 
