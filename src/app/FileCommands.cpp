@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "io/ColorImageReader.h"
 #include "io/ProjectFile.h"
+#include "io/QtFileNames.h"
 #include "segment/JoinThreshold.h"
 
 #include <QDir>
@@ -44,10 +45,10 @@ void TApplicationFrame::OpenImage(const QString& path) {
     // that cannot be read changes nothing (the error reaches the user through the error box).
     std::optional<Bitmap> decoded;
     RunInBackground(OpeningLabel(path), [&](Progress& progress) {
-        decoded = ReadColorImage(path.toStdString(), &progress);
+        decoded = ReadColorImage(PathFromQString(path), &progress);
     });
     SyncPaper(); // a smallest region on paper is measured on this picture's page
-    ShowNewDocument(Document::FromPicture(std::move(*decoded), path.toStdString(), document_));
+    ShowNewDocument(Document::FromPicture(std::move(*decoded), PathFromQString(path), document_));
     RememberRecent(path);
 }
 
@@ -65,7 +66,7 @@ bool TApplicationFrame::OpenProject(const QString& path) {
     // Read first, on a worker: the open document stays on screen meanwhile.
     ProjectReadResult read;
     RunInBackground(OpeningLabel(path),
-                    [&](Progress& progress) { read = ReadProjectFile(path.toStdString(), &progress); });
+                    [&](Progress& progress) { read = ReadProjectFile(PathFromQString(path), &progress); });
     const bool opened = ReadOutLineFile(path, std::move(read));
     if (opened) {
         RememberRecent(path);
@@ -147,7 +148,7 @@ void TApplicationFrame::OpenDropped(const QList<QUrl>& urls) {
     }
     const QString path = urls.constFirst().toLocalFile();
     const bool project = NamesProject(path);
-    if (!project && !LooksLikePicture(path.toStdString())) {
+    if (!project && !LooksLikePicture(PathFromQString(path))) {
         ShowFailure(tr("\"%1\" is neither a picture nor a Dravolin! project.")
                         .arg(QFileInfo(path).fileName()));
         return;
@@ -189,7 +190,7 @@ void TApplicationFrame::WriteOutLineFile() {
     const QString path = OutLineFileName();
     ProjectWriteStatus status = ProjectWriteStatus::WriteFailed;
     RunInBackground(SavingLabel(path), [&](Progress& progress) {
-        status = document_.WriteProjectFile(path.toStdString(), &progress);
+        status = document_.WriteProjectFile(PathFromQString(path), &progress);
     });
     switch (status) {
     case ProjectWriteStatus::Written:
@@ -218,7 +219,7 @@ bool TApplicationFrame::ReadOutLineFile(const QString& path, ProjectReadResult r
     }
     const bool sensitivityShown =
         SensitivityEdit->text() == QString::number(ClampSensitivity(read.project.sensitivity));
-    ShowNewDocument(Document::FromProject(std::move(read.project), path.toStdString(), document_,
+    ShowNewDocument(Document::FromProject(std::move(read.project), PathFromQString(path), document_,
                                           sensitivityShown));
     return true;
 }

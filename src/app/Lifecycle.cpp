@@ -4,6 +4,7 @@
 #include "app/DravolinApplication.h"
 #include "document/ScopedCount.h"
 #include "io/ColorImageReader.h"
+#include "io/QtFileNames.h"
 #include "segment/PixelRecords.h"
 #include "app/PictureView.h"
 
@@ -92,7 +93,7 @@ void TApplicationFrame::OpenCommandLineFile(const QStringList& arguments) {
     // A picture named on the command line opens as Open Image does; anything else as a project.
     // A picture that cannot be read is said over the window, which stays open and empty.
     try {
-        if (!NamesProject(path) && LooksLikePicture(path.toStdString())) {
+        if (!NamesProject(path) && LooksLikePicture(PathFromQString(path))) {
             OpenImage(path);
             return;
         }

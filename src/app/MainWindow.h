@@ -8,6 +8,7 @@
 #include "io/OutLineExport.h"
 #include "io/ProjectFile.h"
 #include "io/Progress.h"
+#include "io/QtFileNames.h"
 #include "view/ViewCompositing.h"
 #include "view/ViewState.h"
 
@@ -215,8 +216,8 @@ class TApplicationFrame : public QMainWindow {
     // saying why, when it could not be read.
     bool ReadOutLineFile(const QString& path, ProjectReadResult read);
     // The project's and the picture's names, as the window shows them.
-    QString OutLineFileName() const { return QString::fromStdString(document_.outLineFileName()); }
-    void SetOutLineFileName(const QString& path) { document_.SetOutLineFileName(path.toStdString()); }
+    QString OutLineFileName() const { return PathToQString(document_.outLineFileName()); }
+    void SetOutLineFileName(const QString& path) { document_.SetOutLineFileName(PathFromQString(path)); }
     // The printed pages: the OutLine on one page, or over a poster's sheets with
     // registration crosses and each sheet's "row, column", lines thickened as chosen.
     void PrintPages(QPrinter& printer, const PrintOptions& options);

@@ -8,6 +8,7 @@
 #include "io/LineWeight.h"
 #include "io/PosterGeometry.h"
 #include "io/PrintGeometry.h"
+#include "io/QtFileNames.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -160,7 +161,7 @@ void TApplicationFrame::WriteOutLineInBackground(const QString& path,
     AtomicWriteResult result = AtomicWriteResult::WriteFailed;
     int error = 0;
     RunInBackground(SavingLabel(path), [&](Progress&) {
-        result = WriteFileAtomically(path.toStdString(), write);
+        result = WriteFileAtomically(PathFromQString(path), write);
         error = errno; // the worker's own
     });
     if (result != AtomicWriteResult::Written) {
@@ -260,7 +261,7 @@ void TApplicationFrame::FileExportOutLineExecute(QObject*) {
 // The project's name, or the picture's while the project has none.
 QString TApplicationFrame::ExportBaseName() const {
     const QString project = OutLineFileName();
-    const QString picture = QString::fromStdString(document_.imageFileName());
+    const QString picture = PathToQString(document_.imageFileName());
     return QFileInfo(project == kUntitledProject && !picture.isEmpty() ? picture : project).completeBaseName();
 }
 

@@ -2,12 +2,14 @@
 #include "app/CommandLine.h"
 #include "app/DravolinApplication.h"
 #include "app/MainWindow.h"
+#include "io/AtomicFile.h"
+#include "io/QtFileNames.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFileInfo>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <memory>
 
 namespace {
@@ -22,12 +24,15 @@ void DescribeCommandLine(QCommandLineParser& parser) {
                                  QStringLiteral("[project]"));
 }
 
-bool FileExists(const QString& path) { return QFileInfo::exists(path); }
+bool FileExists(const QString& path) {
+    struct stat info {};
+    return ::stat(dravolin::PathFromQString(path).c_str(), &info) == 0;
+}
 
 QStringList ArgumentsAfterProgram(int argc, char* argv[]) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i) {
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << dravolin::PathToQString(argv[i]);
     }
     return arguments;
 }
@@ -36,6 +41,7 @@ QStringList ArgumentsAfterProgram(int argc, char* argv[]) {
 
 int main(int argc, char* argv[]) {
     using namespace dravolin;
+    RemoveTemporariesWhenStopped();
     // Help, version and usage errors print and end without a window, so they work without a
     // display.
     const CommandLine asked = ParseCommandLine(ArgumentsAfterProgram(argc, argv), FileExists);
@@ -58,8 +64,9 @@ int main(int argc, char* argv[]) {
     DravolinApplication application(argc, argv);
     application.setWindowIcon(QIcon(QStringLiteral(":/icons/Dravolin.svg")));
     application.setProperty("helpFile", QStringLiteral("Dravolin.hlp"));
-    // The application object has taken its own options; what is left names the project.
-    const CommandLine line = ParseCommandLine(application.arguments().mid(1), FileExists);
+    // The application object has taken its own options; what is left names the project (read
+    // from the bytes: Qt's arguments lose a name that is not UTF-8).
+    const CommandLine line = ParseCommandLine(ArgumentsAfterProgram(argc, argv), FileExists);
     const QStringList project = line.project.isNull() ? QStringList() : QStringList{line.project};
 
     // Errors while the windows are being built are shown the same way; the program then ends.

@@ -1,6 +1,7 @@
 #include "batch/BatchOptions.h"
 
 #include "document/Document.h"
+#include "io/FileNames.h"
 #include "io/OutLineExport.h"
 #include "regions/RegionSimplification.h"
 
@@ -131,11 +132,11 @@ void LoadPalette(BatchOptions& options) {
     std::ifstream file(options.paletteFile, std::ios::binary);
     std::ostringstream text;
     if (!file || !(text << file.rdbuf())) {
-        throw UsageError("--palette: cannot read " + options.paletteFile + ": " + std::strerror(errno));
+        throw UsageError("--palette: cannot read " + ReadableName(options.paletteFile) + ": " + std::strerror(errno));
     }
     PaletteReading reading = ParseGimpPalette(text.str());
     if (!reading.error.empty()) {
-        throw UsageError("--palette: " + options.paletteFile + ": " + reading.error);
+        throw UsageError("--palette: " + ReadableName(options.paletteFile) + ": " + reading.error);
     }
     options.palette = std::move(reading.paints);
 }

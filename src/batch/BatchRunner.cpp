@@ -3,6 +3,7 @@
 #include "document/Document.h"
 #include "io/BmpWriter.h"
 #include "io/ColorImageReader.h"
+#include "io/FileNames.h"
 #include "io/ImageReadError.h"
 #include "io/OutLineExport.h"
 #include "io/PaintByNumberWriter.h"
@@ -167,7 +168,7 @@ std::string WriteFailure(const std::string& image, const std::string& output, bo
         : std::filesystem::exists(target) && !std::filesystem::is_regular_file(target)
             ? "it is not a regular file (a folder, a pipe or a device), which a picture's output never replaces"
             : std::strerror(errno);
-    return image + ": cannot write " + output + ": " + reason;
+    return ReadableName(image) + ": cannot write " + ReadableName(output) + ": " + reason;
 }
 
 std::string WriteOutputs(const std::string& image, const Document& document,
@@ -201,7 +202,7 @@ std::string ProcessImage(const std::string& image, const BatchOptions& options) 
     const Outputs outputs = OutputsFor(image, options);
     // Never, not even with --overwrite: the user's picture would be lost.
     if (const std::string same = OutputReplacingInput(image, outputs); !same.empty()) {
-        return image + ": cannot write " + same +
+        return ReadableName(image) + ": cannot write " + ReadableName(same) +
                ": it is the picture itself (choose another --output-dir)";
     }
     if (!options.overwrite) {
@@ -226,7 +227,7 @@ std::string ProcessImage(const std::string& image, const BatchOptions& options) 
     } catch (const ImageReadError& error) {
         return error.what();
     } catch (const std::bad_alloc&) {
-        return image + ": not enough memory to make its OutLine";
+        return ReadableName(image) + ": not enough memory to make its OutLine";
     }
 }
 
@@ -242,7 +243,8 @@ void CheckDistinctOutputs(const BatchOptions& options) {
             const std::string output = base.string() + kind.suffix;
             const auto [at, added] = writers.emplace(output, image);
             if (!added) {
-                throw UsageError(at->second + " and " + image + " would both write " + output);
+                throw UsageError(ReadableName(at->second) + " and " + ReadableName(image) + " would both write " +
+                                 ReadableName(output));
             }
         }
     }
@@ -258,7 +260,7 @@ int RunBatch(const BatchOptions& options, std::ostream& errors, bool showProgres
             const std::string& image = options.images[i];
             if (showProgress) {
                 const std::lock_guard lock(output);
-                errors << '[' << i + 1 << '/' << total << "] " << image << '\n' << std::flush;
+                errors << '[' << i + 1 << '/' << total << "] " << ReadableName(image) << '\n' << std::flush;
             }
             const std::string failure = ProcessImage(image, options);
             if (!failure.empty()) {

@@ -1,5 +1,6 @@
 #include "batch/BatchOptions.h"
 #include "batch/BatchRunner.h"
+#include "io/AtomicFile.h"
 
 #include <QCoreApplication>
 
@@ -9,6 +10,7 @@
 
 int main(int argc, char* argv[]) {
     using namespace dravolin;
+    RemoveTemporariesWhenStopped();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     BatchOptions options;

@@ -4,15 +4,61 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <csignal>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <mutex>
+#include <pthread.h>
 #include <random>
+#include <set>
+#include <system_error>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace dravolin {
 
 namespace {
+
+// The temporary files that exist now, for removal when the program is stopped.
+class LiveTemporaries {
+  public:
+    static LiveTemporaries& Instance() {
+        static LiveTemporaries* live = new LiveTemporaries; // never destroyed: the signal thread may outlive main
+        return *live;
+    }
+    // Creates the file under the lock, so that a stop between creating and recording it cannot
+    // leave it behind.
+    int Create(const std::string& path, mode_t mode) {
+        const std::lock_guard lock(mutex_);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            paths_.insert(path);
+        }
+        return fd;
+    }
+    void Forget(const std::string& path) {
+        const std::lock_guard lock(mutex_);
+        paths_.erase(path);
+    }
+    // Holds the lock to the end: no file is created after the last is removed.
+    [[noreturn]] void RemoveAllAndExit(int status) {
+        mutex_.lock();
+        for (const std::string& path : paths_) {
+            ::unlink(path.c_str());
+        }
+        ::_exit(status);
+    }
+
+  private:
+    std::mutex mutex_;
+    std::set<std::string> paths_;
+};
+
+void RemoveTemporary(const std::string& path) {
+    ::unlink(path.c_str());
+    LiveTemporaries::Instance().Forget(path);
+}
 
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -66,7 +112,7 @@ int CreateTemporaryBeside(const std::string& target, std::string& temporary, mod
             value /= sizeof kLetters - 1;
         }
         temporary = prefix + suffix;
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        const int fd = LiveTemporaries::Instance().Create(temporary, mode);
         if (fd >= 0 || errno != EEXIST) {
             return fd;
         }
@@ -166,7 +212,7 @@ AtomicWriteResult StageFile(const std::string& path, const std::function<bool(st
                       ::fchmod(fd, existing.st_mode & 07777) != 0)) {
         const int error = errno;
         ::close(fd);
-        ::unlink(temporary.c_str());
+        RemoveTemporary(temporary);
         errno = error;
         return AtomicWriteResult::CannotCreate;
     }
@@ -181,7 +227,7 @@ AtomicWriteResult StageFile(const std::string& path, const std::function<bool(st
     std::FILE* file = ::fdopen(fd, "wb");
     if (!step(file != nullptr)) {
         ::close(fd);
-        ::unlink(temporary.c_str());
+        RemoveTemporary(temporary);
         errno = failure;
         return AtomicWriteResult::CannotCreate;
     }
@@ -194,7 +240,7 @@ AtomicWriteResult StageFile(const std::string& path, const std::function<bool(st
     ok = step(::fsync(fd) == 0) && ok;
     ok = step(std::fclose(file) == 0) && ok;
     if (!ok) {
-        ::unlink(temporary.c_str());
+        RemoveTemporary(temporary);
         errno = failure;
         return AtomicWriteResult::WriteFailed;
     }
@@ -225,9 +271,29 @@ AtomicWriteResult CommitStagedFiles(std::vector<StagedFile>& files, bool replace
 
 void DiscardStagedFiles(std::vector<StagedFile>& files) {
     for (const StagedFile& file : files) {
-        ::unlink(file.temporary.c_str());
+        RemoveTemporary(file.temporary);
     }
     files.clear();
+}
+
+void RemoveTemporariesWhenStopped() {
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    ::pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+    LiveTemporaries::Instance();
+    try {
+        std::thread([stops] {
+            int signal = 0;
+            while (::sigwait(&stops, &signal) != 0) {
+            }
+            LiveTemporaries::Instance().RemoveAllAndExit(128 + signal);
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread may start (a process limit): the signals then stop the program as they would.
+        ::pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
+    }
 }
 
 AtomicWriteResult WriteFileAtomically(const std::string& path,

@@ -46,4 +46,9 @@ AtomicWriteResult CommitStagedFiles(std::vector<StagedFile>& files, bool replace
 // Removes the temporary files of files that will not be committed.
 void DiscardStagedFiles(std::vector<StagedFile>& files);
 
+// From now on SIGINT and SIGTERM remove every temporary file being written and end the program
+// with status 128 + the signal's number (130, 143). Call it first in main, before any thread
+// starts: the signals are blocked in every thread and taken by a thread of their own.
+void RemoveTemporariesWhenStopped();
+
 } // namespace dravolin

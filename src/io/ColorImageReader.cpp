@@ -6,7 +6,6 @@
 #include "io/Orientation.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QImageIOHandler>
 #include <QImageReader>
@@ -15,6 +14,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace dravolin {
 
@@ -153,22 +155,33 @@ void RaiseQtAllocationLimit() {
     (void)raised;
 }
 
-} // namespace
-
-Bitmap ReadBmpFile(const std::string& path) {
-    const QString name = QString::fromStdString(path);
-    const QFileInfo info(name);
-    if (!info.exists()) {
-        throw ImageReadError(path, std::strerror(ENOENT));
+// Opens a picture file by its name's bytes (a Linux name need not be UTF-8, which Qt's names
+// cannot always carry), or throws what keeps it from being read.
+void OpenToRead(const std::string& path, QFile& file) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        throw ImageReadError(path, std::strerror(errno));
     }
-    QFile file(name);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
-        throw ImageReadError(path, info.isFile() ? "the file cannot be opened"
-                                                 : "it is not a file");
+    if (!S_ISREG(info.st_mode)) {
+        throw ImageReadError(path, "it is not a file");
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        throw ImageReadError(path, "the file cannot be opened");
     }
     if (file.size() == 0) {
         throw ImageReadError(path, "the file is empty");
     }
+}
+
+} // namespace
+
+Bitmap ReadBmpFile(const std::string& path) {
+    QFile file;
+    OpenToRead(path, file);
     CheckHeader(path, ParseHeader(path, file.peek(64)), file.size());
 
     RaiseQtAllocationLimit();
@@ -193,7 +206,9 @@ bool OpensFormat(const QByteArray& format) {
 // The EXIF orientation (1 to 8) that Qt's JPEG reader finds in a file's header; 1 without one or
 // with a broken one.
 int32_t JpegOrientation(const std::string& path) {
-    QImageReader reader(QString::fromStdString(path), "jpeg");
+    QFile file;
+    OpenToRead(path, file);
+    QImageReader reader(&file, "jpeg");
     switch (reader.transformation()) {
     case QImageIOHandler::TransformationMirror: return 2;
     case QImageIOHandler::TransformationRotate180: return 3;
@@ -247,8 +262,10 @@ Bitmap ReadWithQt(const std::string& path, QFile& file) {
 } // namespace
 
 bool LooksLikePicture(const std::string& path) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    try {
+        OpenToRead(path, file);
+    } catch (const ImageReadError&) {
         return false;
     }
     const QByteArray head = file.peek(3);
@@ -261,18 +278,8 @@ bool LooksLikePicture(const std::string& path) {
 }
 
 Bitmap ReadColorImage(const std::string& path, Progress* progress) {
-    const QString name = QString::fromStdString(path);
-    const QFileInfo info(name);
-    QFile file(name);
-    if (!info.exists()) {
-        throw ImageReadError(path, std::strerror(ENOENT));
-    }
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
-        throw ImageReadError(path, info.isFile() ? "the file cannot be opened" : "it is not a file");
-    }
-    if (file.size() == 0) {
-        throw ImageReadError(path, "the file is empty");
-    }
+    QFile file;
+    OpenToRead(path, file);
     // The content decides, not the name: a JPEG named .jpeg or .bmp is still a JPEG.
     const QByteArray head = file.peek(3);
     if (head.startsWith("\xFF\xD8\xFF")) {

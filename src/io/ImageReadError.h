@@ -1,5 +1,7 @@
 #pragma once
 
+#include "io/FileNames.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -9,7 +11,7 @@ namespace dravolin {
 class ImageReadError : public std::runtime_error {
   public:
     ImageReadError(const std::string& path, const std::string& reason)
-        : std::runtime_error("Cannot read the image \"" + path + "\": " + reason) {}
+        : std::runtime_error("Cannot read the image \"" + ReadableName(path) + "\": " + reason) {}
 };
 
 } // namespace dravolin

@@ -163,5 +163,43 @@ TEST(BatchRobustness, AKilledRunLeavesEachTargetOldOrWholeNew) {
     }
 }
 
+// The hidden temporary files in `folder`.
+std::vector<std::string> HiddenFiles(const std::filesystem::path& folder) {
+    std::vector<std::string> hidden;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().front() == '.') {
+            hidden.push_back(entry.path().filename().string());
+        }
+    }
+    return hidden;
+}
+
+TEST(BatchRobustness, StoppedWhileWritingItLeavesNoTemporaryFile) {
+    TempDir dir;
+    const std::string image = dir.File("large.bmp");
+    ASSERT_EQ(WriteBmpFile(image, Stripes(3000, 2000)), AtomicWriteResult::Written);
+    for (const int signal : {SIGINT, SIGTERM}) {
+        const std::filesystem::path out = dir.Path() / ("out" + std::to_string(signal));
+        std::filesystem::create_directory(out);
+        const pid_t pid = Start({"--bmp", "--dvl", "--svg", "--output-dir", out.string(), image});
+        // Stopped the moment a temporary file is there.
+        int status = 0;
+        bool stopped = false;
+        while (!stopped && ::waitpid(pid, &status, WNOHANG) == 0) {
+            if (!HiddenFiles(out).empty()) {
+                ::kill(pid, signal);
+                stopped = true;
+            }
+        }
+        if (stopped) {
+            ::waitpid(pid, &status, 0);
+        }
+        ASSERT_TRUE(stopped) << "the run ended before it wrote anything";
+        ASSERT_TRUE(WIFEXITED(status)) << "signal " << signal;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+        EXPECT_EQ(HiddenFiles(out), std::vector<std::string>{}) << "signal " << signal;
+    }
+}
+
 } // namespace
 } // namespace dravolin

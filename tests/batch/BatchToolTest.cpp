@@ -379,6 +379,22 @@ TEST_F(BatchTool, WritesAPaintByNumberSheetLegendAndSolution) {
     EXPECT_NE(refused.output.find("line 3"), std::string::npos) << refused.output;
 }
 
+TEST_F(BatchTool, ReadsAndWritesNamesThatAreNotUtf8) {
+    const std::string latin1 = in.File("caf\xE9.jpg"); // "café" as an old Latin-1 disk names it
+    std::filesystem::copy_file(in.File("photo.jpg"), latin1);
+    const ToolRun run = RunBatchTool("--bmp --dvl --svg --output-dir " + Quoted(OutDir()) + " " + Quoted(latin1));
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* output : {"o/caf\xE9.bmp", "o/caf\xE9.dvl", "o/caf\xE9.svg"}) {
+        EXPECT_TRUE(std::filesystem::exists(out.File(output))) << output;
+    }
+    EXPECT_EQ(ReadBmpFile(out.File("o/caf\xE9.bmp")).Width(), 40);
+
+    // Named in messages with the byte shown.
+    const ToolRun missing = RunBatchTool("--bmp --output-dir " + Quoted(OutDir()) + " " + Quoted(in.File("n\xE9" "ant.png")));
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.output.find("n\\xE9ant.png\": No such file or directory"), std::string::npos) << missing.output;
+}
+
 TEST_F(BatchTool, AnswersUsageHelpAndVersion) {
     EXPECT_EQ(RunBatchTool("").status, 2);
     EXPECT_EQ(RunBatchTool("--jobs nine x.jpg").status, 2);

@@ -3,6 +3,7 @@
 
 #include "FrameTestSupport.h"
 #include "io/ProjectFile.h"
+#include "io/QtFileNames.h"
 
 #include <QDropEvent>
 #include <QLabel>
@@ -14,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 namespace dravolin {
@@ -221,6 +223,27 @@ class OpeningTest : public QObject {
         QVERIFY(f->seams->messages.empty());
         QCOMPARE(*f->State().colorImage(), GradientPicture(9, 6));
         QCOMPARE(f->frame->FilePanel->text(), kUntitledProject);
+    }
+
+    // A Linux name is bytes: one that is not UTF-8 (Latin-1 "café") opens from the command line,
+    // shows, and is saved under the same bytes, not under a name with U+FFFD in it.
+    void aProjectNamedInBytesThatAreNotUtf8OpensAndSavesUnderItsName() {
+        const std::string latin1 = f->dir.filePath(QStringLiteral("x")).toStdString();
+        const std::string name = latin1.substr(0, latin1.size() - 1) + "caf\xE9.dvl";
+        WriteProjectFile(name, 1, 7, 5, std::vector<RichPixel>(35), 60);
+        const auto written = std::filesystem::last_write_time(name);
+        f->frame.reset();
+        f->Start({PathToQString(name)});
+        QVERIFY(f->errors.isEmpty());
+        QVERIFY(f->State().imageLoaded());
+        QVERIFY(f->frame->FilePanel->text().endsWith(PathToQString("caf\xE9.dvl")));
+        std::filesystem::last_write_time(name, written - std::chrono::hours(1));
+        f->frame->FileSaveOutLine->trigger();
+        QVERIFY(f->errors.isEmpty());
+        QVERIFY(std::filesystem::last_write_time(name) > written - std::chrono::hours(1));
+        const std::filesystem::path folder = std::filesystem::path(name).parent_path();
+        QCOMPARE(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+        std::filesystem::remove(name); // Qt's temporary folder cannot name it to remove it
     }
 
     void aDamagedPictureNamedOnTheCommandLineIsSaidOverAnEmptyWindow() {
