@@ -230,6 +230,14 @@ bool EndsWithGifTrailer(QFile& file) {
     return read && last == ';';
 }
 
+// Whether Qt refuses to decode a picture of this size and format: it holds a decoded picture
+// (16 bits a channel, say) to a limit of its own.
+bool OverAllocationLimit(QSize size, QImage::Format format) {
+    const int bits = QImage::toPixelFormat(format).bitsPerPixel();
+    const double megabytes = static_cast<double>(size.width()) * size.height() * std::max(bits, 32) / 8 / (1024 * 1024);
+    return megabytes > QImageReader::allocationLimit();
+}
+
 // Every other format through Qt's readers, chosen by the content, turned upright by Qt.
 Bitmap ReadWithQt(const std::string& path, QFile& file) {
     RaiseQtAllocationLimit();
@@ -251,12 +259,20 @@ Bitmap ReadWithQt(const std::string& path, QFile& file) {
                                        std::to_string(size.height()) +
                                        " pixels, more than a Dravolin! project can hold");
     }
+    const QImage::Format decodedFormat = reader.imageFormat();
     QImage image;
     if (!reader.read(&image)) {
+        if (size.isValid() && OverAllocationLimit(size, decodedFormat)) {
+            throw ImageReadError(path, "the picture has " + std::to_string(size.width()) + " × " +
+                                           std::to_string(size.height()) +
+                                           " pixels, too large for the memory allowed");
+        }
         throw ImageReadError(path, "not a readable " + format.toUpper().toStdString() +
                                        " picture (" + reader.errorString().toStdString() + ")");
     }
-    return ToBitmap(path, image);
+    // Qt turns TIFF upright, but leaves the EXIF of PNG and WebP unread.
+    const int32_t orientation = format == "png" ? PngOrientation(path) : format == "webp" ? WebpOrientation(path) : 1;
+    return Upright(ToBitmap(path, image), orientation);
 }
 
 } // namespace

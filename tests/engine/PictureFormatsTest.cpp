@@ -9,6 +9,7 @@
 #include "io/ImageReadError.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <QImage>
 #include <QImageWriter>
@@ -84,6 +85,44 @@ const std::vector<uint8_t> kTwoFrameGif = {
     0x14, 0x28, 0xD2, 0, 0, 0,                                // blue (20, 40, 210), black
     2, 2, 0x44, 0x01, 0,                                      // pixel: colour 0
     ';'};
+
+// A PNG with an eXIf chunk (a bare TIFF block, big-endian here) after its header.
+void WritePngWithExif(const std::string& path, uint16_t orientation) {
+    WriteWithQt(path, Blocks(kStored, kColours, 1), "png");
+    const std::vector<uint8_t> exif = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1,
+                                       0, static_cast<uint8_t>(orientation), 0, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> png = testing::ReadBytes(path);
+    std::vector<uint8_t> chunk = {0, 0, 0, static_cast<uint8_t>(exif.size()), 'e', 'X', 'I', 'f'};
+    chunk.insert(chunk.end(), exif.begin(), exif.end());
+    const uLong crc = crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4));
+    chunk.insert(chunk.end(), {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)});
+    png.insert(png.begin() + 33, chunk.begin(), chunk.end()); // after the signature and IHDR
+    WriteBytes(path, png);
+}
+
+// A WebP made extended (a VP8X chunk first) with an EXIF chunk after the image, as cameras and
+// editors write it.
+void WriteWebpWithExif(const std::string& path, uint16_t orientation) {
+    const QImage image = Blocks(kStored, kColours, 8, QImage::Format_RGB32);
+    WriteWithQt(path, image, "webp");
+    const std::vector<uint8_t> simple = testing::ReadBytes(path);
+    ASSERT_EQ(std::string(simple.begin() + 12, simple.begin() + 15), "VP8");
+    const auto le24 = [](int v) { return std::vector<uint8_t>{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16)}; };
+    std::vector<uint8_t> webp = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'X', 10, 0, 0, 0, 0x08, 0, 0, 0};
+    for (const int side : {image.width() - 1, image.height() - 1}) {
+        const std::vector<uint8_t> bytes = le24(side);
+        webp.insert(webp.end(), bytes.begin(), bytes.end());
+    }
+    webp.insert(webp.end(), simple.begin() + 12, simple.end());
+    const std::vector<uint8_t> exif = testing::ExifWithOrientation(orientation); // "Exif\0\0" first
+    webp.insert(webp.end(), {'E', 'X', 'I', 'F', static_cast<uint8_t>(exif.size()), 0, 0, 0});
+    webp.insert(webp.end(), exif.begin(), exif.end());
+    const auto riff = static_cast<uint32_t>(webp.size() - 8);
+    for (int i = 0; i < 4; ++i) {
+        webp[4 + i] = static_cast<uint8_t>(riff >> (8 * i));
+    }
+    WriteBytes(path, webp);
+}
 
 struct FormatCase {
     const char* name;
@@ -183,6 +222,14 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    {"DA", "EB", "FC"}, kColours},
         Qt("WebP", "p.webp", "webp", QImage::Format_ARGB32, 8, 12),
+        FormatCase{"PngPortrait", "p.png", [](const std::string& path) { WritePngWithExif(path, 6); },
+                   {"DA", "EB", "FC"}, kColours},
+        FormatCase{"PngHalfTurned", "p.png", [](const std::string& path) { WritePngWithExif(path, 3); },
+                   {"FED", "CBA"}, kColours},
+        FormatCase{"WebPPortrait", "p.webp", [](const std::string& path) { WriteWebpWithExif(path, 6); },
+                   {"DA", "EB", "FC"}, kColours, 8, 12},
+        FormatCase{"WebPTurnedAnticlockwise", "p.webp", [](const std::string& path) { WriteWebpWithExif(path, 8); },
+                   {"CF", "BE", "AD"}, kColours, 8, 12},
         FormatCase{"GifFirstFrame", "p.gif", [](const std::string& path) { WriteBytes(path, kTwoFrameGif); },
                    {"A"}, kFirstFrame},
         Qt("Ppm", "p.ppm", "ppm"),
@@ -235,6 +282,57 @@ TEST(PictureFormats, APictureCutShortIsRefused) {
             EXPECT_TRUE(what.find("damaged") != std::string::npos || what.find("not a readable ") != std::string::npos)
                 << name << ": " << what;
             EXPECT_EQ(what.find("readable  picture"), std::string::npos) << name << ": " << what; // named
+        }
+    }
+}
+
+// The header of a PNG of width × height pixels, `bits` a channel (RGB), then a few rows of data:
+// Qt decides whether it will decode it from the header alone.
+std::vector<uint8_t> PngHead(uint32_t width, uint32_t height, uint8_t bits) {
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+        const auto size = static_cast<uint32_t>(data.size());
+        png.insert(png.end(), {uint8_t(size >> 24), uint8_t(size >> 16), uint8_t(size >> 8), uint8_t(size)});
+        std::vector<uint8_t> typed(type, type + 4);
+        typed.insert(typed.end(), data.begin(), data.end());
+        png.insert(png.end(), typed.begin(), typed.end());
+        const uint32_t crc = static_cast<uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size())));
+        png.insert(png.end(), {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)});
+    };
+    const auto big = [](uint32_t v) { return std::vector<uint8_t>{uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)}; };
+    std::vector<uint8_t> header = big(width);
+    const std::vector<uint8_t> h = big(height);
+    header.insert(header.end(), h.begin(), h.end());
+    header.insert(header.end(), {bits, 2, 0, 0, 0});
+    chunk("IHDR", header);
+    std::vector<uint8_t> rows(4 * (1 + width * 3 * bits / 8), 0);
+    std::vector<uint8_t> packed(compressBound(static_cast<uLong>(rows.size())));
+    uLongf length = static_cast<uLongf>(packed.size());
+    compress(packed.data(), &length, rows.data(), static_cast<uLong>(rows.size()));
+    packed.resize(length);
+    chunk("IDAT", packed);
+    chunk("IEND", {});
+    return png;
+}
+
+// A picture too large for Qt to hold decoded (144 MP at 16 bits a channel: over a gigabyte) is
+// said to be so, not called unreadable with no format named.
+TEST(PictureFormats, APictureTooLargeToDecodeSaysSo) {
+    TempDir dir;
+    const struct {
+        uint32_t side;
+        uint8_t bits;
+        const char* message;
+    } cases[] = {{12000, 16, "the picture has 12000 × 12000 pixels, too large for the memory allowed"},
+                 {2000, 16, "not a readable PNG picture"}}; // decoded in the limit, then found cut short
+    for (const auto& c : cases) {
+        const std::string path = dir.File("big.png");
+        WriteBytes(path, PngHead(c.side, c.side, c.bits));
+        try {
+            ReadColorImage(path);
+            ADD_FAILURE() << int(c.bits) << " bits read";
+        } catch (const ImageReadError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
         }
     }
 }
