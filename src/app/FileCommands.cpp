@@ -167,8 +167,12 @@ void TApplicationFrame::FileSaveOutLineExecute(QObject* Sender) {
     if (OutLineFileName() == kUntitledProject || Sender == nullptr) {
         const QString path = AskFileName(*FileSaveOutLineAsDialog);
         if (!path.isEmpty()) {
+            // A file that was never written does not become the project's name.
+            const QString previous = OutLineFileName();
             SetOutLineFileName(path);
-            WriteOutLineFile();
+            if (!WriteOutLineFile()) {
+                SetOutLineFileName(previous);
+            }
         }
     } else {
         WriteOutLineFile();
@@ -178,12 +182,12 @@ void TApplicationFrame::FileSaveOutLineExecute(QObject* Sender) {
 
 void TApplicationFrame::FileSaveOutLineAsExecute(QObject*) { FileSaveOutLineExecute(nullptr); }
 
-void TApplicationFrame::WriteOutLineFile() {
+bool TApplicationFrame::WriteOutLineFile() {
     if (!document_.HasPicture()) {
         ShowNotice(tr("No information to save!"));
         SetOutLineFileName(kUntitledProject);
         ShowFileName();
-        return;
+        return true;
     }
     // Written beside the target and renamed over it when complete: a failed save keeps the old
     // file whole.
@@ -196,13 +200,13 @@ void TApplicationFrame::WriteOutLineFile() {
     case ProjectWriteStatus::Written:
         history_->MarkSaved();
         RememberRecent(path);
-        break;
+        return true;
     case ProjectWriteStatus::CannotOpen:
         ShowFailure(tr("Cannot open Dravolin! file for writing"));
-        break;
+        return false;
     default:
         ShowFailure(tr("Failure writing Dravolin! file"));
-        break;
+        return false;
     }
 }
 

@@ -211,7 +211,7 @@ class TApplicationFrame : public QMainWindow {
     void OpenRecent(const QString& path);
     void RememberRecent(const QString& path);
     void RefreshRecentMenu();
-    void WriteOutLineFile();
+    bool WriteOutLineFile(); // false when the file could not be written
     // A project file already read (OpenProject reads it) made the window's document; false, after
     // saying why, when it could not be read.
     bool ReadOutLineFile(const QString& path, ProjectReadResult read);

@@ -125,6 +125,16 @@ bool Unsupported(int error) {
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EPERM;
 }
 
+// A rename is an entry in the folder: until the folder reaches the disk, a crash can still lose
+// the new name (the old file back, or no file at all). Done once the names are given.
+void SyncFolder(const std::string& path) {
+    const int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+}
+
 enum class Placement { New, Swapped, Replaced };
 
 // Gives the staged file its name. A replaced file is swapped with the temporary name where the
@@ -249,6 +259,10 @@ AtomicWriteResult StageFile(const std::string& path, const std::function<bool(st
 }
 
 AtomicWriteResult CommitStagedFiles(std::vector<StagedFile>& files, bool replaceExisting) {
+    std::set<std::string> folders;
+    for (const StagedFile& file : files) {
+        folders.insert(FolderOf(file.target));
+    }
     std::vector<Placement> placements;
     bool targetExists = false;
     for (const StagedFile& file : files) {
@@ -266,6 +280,9 @@ AtomicWriteResult CommitStagedFiles(std::vector<StagedFile>& files, bool replace
     }
     // What still lies under a temporary name is a replaced file's old contents.
     DiscardStagedFiles(files);
+    for (const std::string& folder : folders) {
+        SyncFolder(folder);
+    }
     return AtomicWriteResult::Written;
 }
 

@@ -183,12 +183,14 @@ class BadInputTest : public QObject {
             {f->dir.filePath("folder.dvl"), "Cannot open Dravolin! file for writing"},
             {f->dir.filePath("no/such/folder.dvl"), "Cannot open Dravolin! file for writing"},
         };
+        const QString name = f->frame->FilePanel->text();
         for (const Target& target : targets) {
             f->seams->messages.clear();
             f->seams->paths.push_back(target.path);
             f->frame->FileSaveOutLineAs->trigger();
             QCOMPARE(f->MessageTexts(), std::vector<QString>{QString::fromLatin1(target.message)});
             QVERIFY(f->State().outLineEdited());
+            QCOMPARE(f->frame->FilePanel->text(), name); // the project's name, not the file never written
         }
         QCOMPARE(Bytes(projectPath), oldProject);
     }
