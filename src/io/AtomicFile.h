@@ -15,14 +15,14 @@ enum class AtomicWriteResult {
 };
 
 // Writes a file so that a failure never destroys what was there: the bytes go to a temporary file
-// in the target's folder, which is flushed to disk and renamed over the target only when every
-// byte is written; the folder is then flushed too, so that the new name outlives a crash. On any
-// failure the temporary file is removed and the target is untouched. `write` gets the open stream and returns false when a write came up short. A target that is a
-// symbolic link stays one: the file it points to is replaced. A target the process may not write
-// (a read-only file), or one that is not a regular file (a folder, a pipe, a device; links
-// followed), is refused before anything is written. A new file gets the permissions the
-// process's umask allows; a replaced file keeps its permissions. After a failure errno still
-// tells why.
+// in the target's folder, which is flushed to disk and renamed over the target only when every byte
+// is written; the folder is then flushed too, so that the new name outlives a crash. On any failure
+// the temporary file is removed and the target is untouched. `write` gets the open stream and
+// returns false when a write came up short. A target that is a symbolic link stays one: the file it
+// points to is replaced. A target the process may not write (a read-only file), or one that is not
+// a regular file (a folder, a pipe, a device; links followed), is refused before anything is
+// written. A new file gets the permissions the process's umask allows; a replaced file keeps its
+// permissions. After a failure errno still tells why.
 AtomicWriteResult WriteFileAtomically(const std::string& path,
                                       const std::function<bool(std::FILE*)>& write,
                                       bool replaceExisting = true);
