@@ -17,6 +17,9 @@
 #include "segment/ThreadPool.h"
 #include "view/ViewCompositing.h"
 
+#include <QBuffer>
+#include <QImageReader>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -121,6 +124,25 @@ void BmpImage(const uint8_t* data, std::size_t size) {
     const MemoryFile file(data, size);
     try {
         const Bitmap image = ReadBmpFile(file.Path());
+        if (image.IsEmpty()) {
+            std::abort();
+        }
+    } catch (const ImageReadError&) {
+    }
+}
+
+void QtImage(const uint8_t* data, std::size_t size) {
+    // As for JPEG: pictures the header makes large only slow the search down.
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QSize claimed = QImageReader(&buffer).size();
+    if (claimed.isValid() && int64_t{claimed.width()} * claimed.height() > 4'000'000) {
+        return;
+    }
+    const MemoryFile file(data, size);
+    try {
+        const Bitmap image = ReadColorImage(file.Path());
         if (image.IsEmpty()) {
             std::abort();
         }

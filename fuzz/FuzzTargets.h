@@ -15,6 +15,10 @@ void ProjectFile(const uint8_t* data, std::size_t size);
 void JpegImage(const uint8_t* data, std::size_t size);
 void BmpImage(const uint8_t* data, std::size_t size);
 
+// Reads the input as opening a picture does, whatever its format: PNG, TIFF, WebP, GIF and PNM
+// through Qt's readers (and JPEG and bitmaps as above).
+void QtImage(const uint8_t* data, std::size_t size);
+
 // Builds a small picture with edit states from the input and runs the region growing (against
 // the literal merging algorithm), the rendering, the brush, AutoCleanUp (against the whole-sweep
 // algorithm) and the view compositing over it.

@@ -1,5 +1,6 @@
 // Writes the seed corpus: small valid inputs for each fuzz target.
-//   dravolin-fuzz-seeds FOLDER     (makes FOLDER/project, FOLDER/jpeg, FOLDER/bmp, FOLDER/engine)
+//   dravolin-fuzz-seeds FOLDER     (makes FOLDER/project, FOLDER/jpeg, FOLDER/bmp, FOLDER/qtimage,
+//                                   FOLDER/engine)
 
 #include "../tests/engine/ImageFiles.h"
 #include "io/BmpWriter.h"
@@ -49,7 +50,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     const fs::path folder(argv[1]);
-    for (const char* kind : {"project", "jpeg", "bmp", "engine"}) {
+    for (const char* kind : {"project", "jpeg", "bmp", "qtimage", "engine"}) {
         fs::create_directories(folder / kind);
     }
     for (const int size : {1, 2, 5}) {
@@ -77,6 +78,10 @@ int main(int argc, char* argv[]) {
     image.convertToFormat(QImage::Format_Indexed8).save(QString::fromStdString((folder / "bmp" / "palette8.bmp").string()));
     image.convertToFormat(QImage::Format_Mono).save(QString::fromStdString((folder / "bmp" / "mono.bmp").string()));
     image.convertToFormat(QImage::Format_ARGB32).save(QString::fromStdString((folder / "bmp" / "argb32.bmp").string()));
+    for (const char* format : {"png", "tiff", "webp", "gif", "ppm", "pgm"}) {
+        image.save(QString::fromStdString((folder / "qtimage" / (std::string("seed.") + format)).string()), format);
+    }
+    image.convertToFormat(QImage::Format_RGBA64).save(QString::fromStdString((folder / "qtimage" / "deep.png").string()));
     using dravolin::testing::WriteBytes;
     WriteBytes((folder / "engine" / "squares").string(), {12, 9, 50, 0, 1, 1, 5, 5, 200, 20, 64, 64, 128, 3, 3, 3});
     WriteBytes((folder / "engine" / "noise").string(), {20, 20, 90, 7, 13, 200, 31, 77, 2, 250, 9, 100, 42, 1, 3, 5, 8, 13, 21, 34});

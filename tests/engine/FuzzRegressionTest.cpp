@@ -30,6 +30,7 @@ void RunKeptInputs(const char* target, void (*run)(const uint8_t*, std::size_t))
 TEST(FuzzRegressions, ProjectFiles) { RunKeptInputs("project", fuzz::ProjectFile); }
 TEST(FuzzRegressions, Jpegs) { RunKeptInputs("jpeg", fuzz::JpegImage); }
 TEST(FuzzRegressions, Bitmaps) { RunKeptInputs("bmp", fuzz::BmpImage); }
+TEST(FuzzRegressions, QtPictures) { RunKeptInputs("qtimage", fuzz::QtImage); }
 TEST(FuzzRegressions, Engine) { RunKeptInputs("engine", fuzz::Engine); }
 
 } // namespace
