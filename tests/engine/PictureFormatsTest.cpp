@@ -3,6 +3,7 @@
 // transparency mixed with white.
 
 #include "ImageFiles.h"
+#include "MemoryLimit.h"
 #include "TempDir.h"
 #include "io/BmpWriter.h"
 #include "io/ColorImageReader.h"
@@ -284,6 +285,31 @@ TEST(PictureFormats, APictureCutShortIsRefused) {
             EXPECT_EQ(what.find("readable  picture"), std::string::npos) << name << ": " << what; // named
         }
     }
+}
+
+// Memory running out while the decoded picture is turned into colour bytes is said so: never an
+// empty picture that a writer would then write as if all went well.
+TEST(PictureFormats, NoMemoryToConvertADecodedPictureIsSaid) {
+#ifdef DRAVOLIN_ADDRESS_SPACE_IS_RESERVED
+    GTEST_SKIP() << "sanitizers reserve the address space an allocation limit would measure";
+#else
+    TempDir dir;
+    const std::string path = dir.File("deep.png");
+    QImage deep(4000, 4000, QImage::Format_RGBA64); // decoded: 128 MB; as colour bytes 48 MB more
+    deep.fill(QColor(200, 100, 50));
+    ASSERT_TRUE(deep.save(QString::fromStdString(path), "png"));
+    deep = QImage();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(testing::ExitWithSpareAddressSpace(std::size_t{150} << 20, [&path] {
+                    try {
+                        ReadColorImage(path);
+                    } catch (const ImageReadError& error) {
+                        return std::string(error.what()).find("not enough memory to open it") != std::string::npos;
+                    }
+                    return false;
+                }),
+                ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 // The header of a PNG of width × height pixels, `bits` a channel (RGB), then a few rows of data:

@@ -1,3 +1,4 @@
+#include "MemoryLimit.h"
 #include "TempDir.h"
 #include "TestImages.h"
 #include "io/AtomicFile.h"
@@ -10,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace dravolin {
@@ -262,22 +262,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadProject{"ClaimsMoreThanTheFileHolds", ProjectBytes(1, 1000, 1000, 64, 50)}),
     [](const auto& info) { return std::string(info.param.name); });
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define DRAVOLIN_ADDRESS_SPACE_IS_RESERVED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define DRAVOLIN_ADDRESS_SPACE_IS_RESERVED 1
-#endif
-#endif
-
-// The process's address space in bytes, from /proc/self/statm.
-std::size_t AddressSpaceInUse() {
-    std::ifstream statm("/proc/self/statm");
-    std::size_t pages = 0;
-    statm >> pages;
-    return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-}
-
 TEST(ProjectFile, AShortFileClaimingAHugePictureAllocatesNothingForIt) {
 #ifdef DRAVOLIN_ADDRESS_SPACE_IS_RESERVED
     GTEST_SKIP() << "sanitizers reserve the address space an allocation limit would measure";
@@ -286,16 +270,10 @@ TEST(ProjectFile, AShortFileClaimingAHugePictureAllocatesNothingForIt) {
     // 16 bytes that claim 256 million records: 2 GB.
     WriteBytes(dir.File("huge.dvl"), ProjectBytes(1, 16000, 16000, 0, 50));
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const auto readUnderALimit = [&dir] {
-        rlimit limit{};
-        limit.rlim_cur = AddressSpaceInUse() + (std::size_t{256} << 20);
-        limit.rlim_max = RLIM_INFINITY;
-        ::setrlimit(RLIMIT_AS, &limit);
-        const bool refused =
-            ReadProjectFile(dir.File("huge.dvl")).status == ProjectReadStatus::ReadFailed;
-        std::_Exit(refused ? 0 : 1);
-    };
-    EXPECT_EXIT(readUnderALimit(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(testing::ExitWithSpareAddressSpace(std::size_t{256} << 20, [&dir] {
+                    return ReadProjectFile(dir.File("huge.dvl")).status == ProjectReadStatus::ReadFailed;
+                }),
+                ::testing::ExitedWithCode(0), "");
 #endif
 }
 
