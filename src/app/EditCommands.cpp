@@ -161,19 +161,20 @@ void TApplicationFrame::EditPaintByNumberExecute(QObject*) {
         return;
     }
     SyncPaper();
-    const int before = document_.paintColours();
+    const PaintChoice before{document_.paintColours(), document_.paintPalette()};
     // The sheet is shown in the Colours view as the value changes; Cancel puts the earlier back.
     ViewSelectColours->trigger();
     RecordStep(tr("Paint by Number"), [this, before] {
-        const std::optional<int> chosen =
-            seams_->AskPaintColours(this, before, [this](int colours) { return SetPaintColours(colours); });
-        SetPaintColours(chosen ? *chosen : before);
+        const std::optional<PaintChoice> chosen = seams_->AskPaintColours(
+            this, before, [this](const PaintChoice& choice) { return SetPaintChoice(choice); });
+        SetPaintChoice(chosen ? *chosen : before);
     });
 }
 
-int TApplicationFrame::SetPaintColours(int colours) {
+int TApplicationFrame::SetPaintChoice(const PaintChoice& choice) {
     const BusyCursor busy(GrowthTakesLong(document_));
-    document_.SetPaintColours(colours);
+    document_.SetPaintColours(choice.colours);
+    document_.SetPaintPalette(choice.palette);
     RedrawView();
     const PaintSheet* sheet = document_.Sheet();
     return sheet ? static_cast<int>(sheet->sheet.paintOf.size()) : document_.pixGroupCount();

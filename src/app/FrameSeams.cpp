@@ -115,7 +115,8 @@ std::optional<ExportChoice> DesktopSeams::AskExportChoice(QWidget* parent, const
     return RunExportDialog(parent, current, paper);
 }
 
-std::optional<int> DesktopSeams::AskPaintColours(QWidget* parent, int current, const PreviewPaints& preview) {
+std::optional<PaintChoice> DesktopSeams::AskPaintColours(QWidget* parent, const PaintChoice& current,
+                                                         const PreviewPaints& preview) {
     return RunPaintByNumberDialog(parent, current, preview);
 }
 

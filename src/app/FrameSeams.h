@@ -52,7 +52,8 @@ class FrameSeams {
                                                             const PreviewSimplify& preview) = 0;
 
     // The Paint by Number dialog (see RunPaintByNumberDialog).
-    virtual std::optional<int> AskPaintColours(QWidget* parent, int current, const PreviewPaints& preview) = 0;
+    virtual std::optional<PaintChoice> AskPaintColours(QWidget* parent, const PaintChoice& current,
+                                                       const PreviewPaints& preview) = 0;
 
     // The Export OutLine dialog: format, line style and weight, starting at `current`; `paper`
     // names the sheet a PDF is laid out on. Gives the choice made with OK, or none for Cancel.
@@ -85,7 +86,8 @@ class DesktopSeams : public FrameSeams {
     std::optional<SimplifyChoice> AskSimplification(QWidget* parent, const SimplifyChoice& current,
                                                     const PreviewSimplify& preview) override;
     std::optional<Preferences> AskPreferences(QWidget* parent, const Preferences& current) override;
-    std::optional<int> AskPaintColours(QWidget* parent, int current, const PreviewPaints& preview) override;
+    std::optional<PaintChoice> AskPaintColours(QWidget* parent, const PaintChoice& current,
+                                               const PreviewPaints& preview) override;
     void ShowPrintPreview(QWidget* parent, QPrinter& printer, PrintOptions& options,
                           const PaintPages& paint) override;
 

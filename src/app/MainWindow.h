@@ -177,7 +177,7 @@ class TApplicationFrame : public QMainWindow {
     void ComputeAutoOutLine();
     void SetSmallestPiece(int pixels); // Remove Specks' setting, and the OutLine drawn anew with it
     // The simplification's setting, and the OutLine drawn anew with it; gives the regions.
-    int SetPaintColours(int colours); // shows it; gives the sheet's regions
+    int SetPaintChoice(const PaintChoice& choice); // shows it; gives the sheet's regions
     int SetSimplification(const SimplifyChoice& choice);
     // The paper page sizes are measured on: the printer's, or the locale's.
     void SyncPaper();

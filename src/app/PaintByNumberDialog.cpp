@@ -1,14 +1,53 @@
 #include "app/PaintByNumberDialog.h"
 
+#include "io/QtFileNames.h"
+#include "regions/PaintByNumber.h"
+
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSpinBox>
+
+#include <fstream>
+#include <sstream>
 
 namespace dravolin {
 
-std::optional<int> RunPaintByNumberDialog(QWidget* parent, int current, const PreviewPaints& preview) {
+namespace {
+
+// The palette file's text, or none (said in a message box) when it cannot be read or is not a
+// palette.
+std::optional<std::string> ReadPaletteFile(QWidget* parent, const QString& path) {
+    std::ifstream file(PathFromQString(path), std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    const PaletteReading reading = ParseGimpPalette(text.str());
+    if (!file || !reading.error.empty()) {
+        QMessageBox::warning(parent, QObject::tr("Paint by Number"),
+                             QObject::tr("Cannot use the palette file \"%1\": %2")
+                                 .arg(path, file ? QString::fromStdString(reading.error) : QObject::tr("it cannot be read")));
+        return std::nullopt;
+    }
+    return text.str();
+}
+
+QString PaletteText(const std::string& palette) {
+    if (palette.empty()) {
+        return QObject::tr("None: the paints are chosen from the picture");
+    }
+    return QObject::tr("%n paint(s), numbered as in the file", nullptr,
+                       static_cast<int>(ParseGimpPalette(palette).paints.size()));
+}
+
+} // namespace
+
+std::optional<PaintChoice> RunPaintByNumberDialog(QWidget* parent, const PaintChoice& current,
+                                                  const PreviewPaints& preview) {
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("PaintByNumberDialog"));
     dialog.setWindowTitle(QObject::tr("Paint by Number"));
@@ -17,23 +56,50 @@ std::optional<int> RunPaintByNumberDialog(QWidget* parent, int current, const Pr
     paints->setAccessibleName(QObject::tr("Number of paints"));
     paints->setRange(1, 64); // 1 shows as "Off": a sheet needs two paints at least
     paints->setSpecialValueText(QObject::tr("Off"));
-    paints->setValue(current >= 2 ? current : 16);
+    paints->setValue(current.colours >= 2 ? current.colours : 16);
+    std::string palette = current.palette;
+    auto* paletteShown = new QLabel;
+    paletteShown->setObjectName(QStringLiteral("PaintByNumberPalette"));
+    auto* choosePalette = new QPushButton(QObject::tr("Palette &File..."));
+    auto* dropPalette = new QPushButton(QObject::tr("&No Palette"));
     auto* made = new QLabel;
     made->setObjectName(QStringLiteral("PaintByNumberRegionsMade"));
-    const auto chosen = [&] { return paints->value() >= 2 ? paints->value() : 0; };
+    const auto chosen = [&] { return PaintChoice{paints->value() >= 2 ? paints->value() : 0, palette}; };
     const auto show = [&] {
+        paletteShown->setText(PaletteText(palette));
+        dropPalette->setEnabled(!palette.empty());
         const int regions = preview(chosen());
-        made->setText(chosen() == 0 ? QObject::tr("Off: the Colours view shows each region in its own colour")
-                                    : QObject::tr("%1 regions, each with its number").arg(regions));
+        made->setText(chosen().colours == 0 ? QObject::tr("Off: the Colours view shows each region in its own colour")
+                                            : QObject::tr("%1 regions, each with its number").arg(regions));
     };
     QObject::connect(paints, &QSpinBox::valueChanged, &dialog, show);
+    QObject::connect(choosePalette, &QPushButton::clicked, &dialog, [&] {
+        const QString path = QFileDialog::getOpenFileName(&dialog, QObject::tr("Palette File"), QString(),
+                                                          QObject::tr("GIMP palettes (*.gpl);;All files (*)"));
+        if (const std::optional<std::string> text = path.isEmpty() ? std::nullopt : ReadPaletteFile(&dialog, path)) {
+            palette = *text;
+            if (paints->value() < 2) {
+                paints->setValue(16); // a palette is asked for a sheet: on
+            }
+            show();
+        }
+    });
+    QObject::connect(dropPalette, &QPushButton::clicked, &dialog, [&] {
+        palette.clear();
+        show();
+    });
     show();
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* paletteRow = new QHBoxLayout;
+    paletteRow->addWidget(paletteShown, 1);
+    paletteRow->addWidget(choosePalette);
+    paletteRow->addWidget(dropPalette);
     auto* form = new QFormLayout(&dialog);
     form->addRow(QObject::tr("&Paints:"), paints);
+    form->addRow(QObject::tr("Palette:"), paletteRow);
     form->addRow(made);
     form->addRow(buttons);
     if (dialog.exec() != QDialog::Accepted) {

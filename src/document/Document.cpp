@@ -112,20 +112,30 @@ bool Document::SetPaintColours(int32_t colours) {
     return true;
 }
 
+bool Document::SetPaintPalette(std::string paletteText) {
+    if (paletteText == settings_.paintPalette) {
+        return false;
+    }
+    settings_.paintPalette = std::move(paletteText);
+    return true;
+}
+
 const PaintSheet* Document::Sheet() {
     if (!HasPicture() || settings_.paintColours == 0) {
         return nullptr;
     }
     const double mmPerPixel = FitOnPaper(paper_, width_, height_).mmPerPixel;
     if (!sheet_ || sheetVersion_ != groupsVersion_ || sheetColours_ != settings_.paintColours ||
-        sheetMmPerPixel_ != mmPerPixel) {
+        sheetMmPerPixel_ != mmPerPixel || sheetPalette_ != settings_.paintPalette) {
         PaintByNumberOptions options;
         options.colours = settings_.paintColours;
+        options.palette = ParseGimpPalette(settings_.paintPalette).paints; // none when empty
         options.mmPerPixel = mmPerPixel;
         auto made = std::make_shared<PaintSheet>(MakePaintSheet(richPixels_, width_, height_, options));
         sheet_ = std::move(made);
         sheetVersion_ = groupsVersion_;
         sheetColours_ = settings_.paintColours;
+        sheetPalette_ = settings_.paintPalette;
         sheetMmPerPixel_ = mmPerPixel;
     }
     return sheet_.get();

@@ -115,6 +115,10 @@ class Document {
     // as they are, the sheet is made from them when asked. Gives whether it changed.
     bool SetPaintColours(int32_t colours);
     int32_t paintColours() const { return settings_.paintColours; }
+    // The sheet's paints from a GIMP palette file's text (empty: chosen from the picture), kept
+    // in the settings; the text must parse (ParseGimpPalette). Gives whether it changed.
+    bool SetPaintPalette(std::string paletteText);
+    const std::string& paintPalette() const { return settings_.paintPalette; }
     // The paint-by-number sheet of the groups as they are now, made on first asking after they
     // or the setting changed; null without a picture or with no sheet asked.
     const PaintSheet* Sheet();
@@ -202,6 +206,7 @@ class Document {
     std::size_t groupsVersion_ = 0; // changes whenever the groups may have
     std::shared_ptr<const PaintSheet> sheet_; // made for sheetVersion_
     std::size_t sheetVersion_ = 0;
+    std::string sheetPalette_;
     int32_t sheetColours_ = 0;
     double sheetMmPerPixel_ = 0;
     std::shared_ptr<const Bitmap> meanColours_; // made for meanColoursVersion_

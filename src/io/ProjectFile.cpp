@@ -38,6 +38,7 @@ struct SettingEntry {
     char tag[4];
     int32_t ProjectSettings::*field;
 };
+constexpr char kPaletteTag[4] = {'P', 'B', 'N', 'P'};
 constexpr SettingEntry kSettingEntries[] = {
     {{'S', 'P', 'C', 'K'}, &ProjectSettings::smallestPiece},
     {{'R', 'G', 'N', 'C'}, &ProjectSettings::regionCount},
@@ -59,6 +60,12 @@ bool WriteSettings(std::FILE* file, const ProjectSettings& settings) {
         ok = WriteWord(file, sizeof(int32_t)) && ok;
         ok = WriteWord(file, settings.*entry.field) && ok;
     }
+    if (!settings.paintPalette.empty()) {
+        const std::string& text = settings.paintPalette;
+        ok = std::fwrite(kPaletteTag, 1, 4, file) == 4 && ok;
+        ok = WriteWord(file, static_cast<int32_t>(text.size())) && ok;
+        ok = std::fwrite(text.data(), 1, text.size(), file) == text.size() && ok;
+    }
     return ok;
 }
 
@@ -78,6 +85,14 @@ bool ReadSettings(std::FILE* file, int64_t fileSize, ProjectSettings& settings) 
         const SettingEntry* known = nullptr;
         for (const SettingEntry& entry : kSettingEntries) {
             known = std::memcmp(entry.tag, tag, 4) == 0 ? &entry : known;
+        }
+        if (std::memcmp(tag, kPaletteTag, 4) == 0) {
+            settings.paintPalette.resize(static_cast<std::size_t>(length));
+            if (std::fread(settings.paintPalette.data(), 1, settings.paintPalette.size(), file) !=
+                settings.paintPalette.size()) {
+                return false;
+            }
+            continue;
         }
         if (known == nullptr) {
             std::fseek(file, length, SEEK_CUR); // a setting of a later version

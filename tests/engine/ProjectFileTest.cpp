@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -137,6 +138,21 @@ TEST(ProjectFile, RegionSettingsAreWrittenOnlyWhenSetAndReadBack) {
     ASSERT_EQ(bytes.size(), 48u + block.size()); // no "SPCK": Remove Specks is off
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 48, bytes.end()), block);
     EXPECT_EQ(ReadProjectFile(dir.File("regions.dvl")).project.settings, regions);
+}
+
+TEST(ProjectFile, APaletteIsKeptAsItsTextAndSkippedByReadersThatDoNotKnowIt) {
+    TempDir dir;
+    const std::string palette = "GIMP Palette\nName: Mine\n# a comment\n255 255 255 Paper white\n0 0 0 Ink\n";
+    const ProjectSettings sheet{.paintColours = 16, .paintPalette = palette};
+    ASSERT_EQ(WriteProjectFile(dir.File("sheet.dvl"), 1, 2, 2, FourPixels(), 63, true, sheet), ProjectWriteStatus::Written);
+    EXPECT_EQ(ReadProjectFile(dir.File("sheet.dvl")).project.settings, sheet);
+    // What a reader that knows only the number reads: the palette's entry is skipped whole.
+    std::vector<uint8_t> bytes = ReadBytes(dir.File("sheet.dvl"));
+    const auto tag = std::search(bytes.begin(), bytes.end(), std::begin("PBNP"), std::end("PBNP") - 1);
+    ASSERT_NE(tag, bytes.end());
+    std::copy_n("LATR", 4, tag);
+    WriteBytes(dir.File("older.dvl"), bytes);
+    EXPECT_EQ(ReadProjectFile(dir.File("older.dvl")).project.settings, ProjectSettings{.paintColours = 16});
 }
 
 TEST(Writers, RefuseAPictureWithoutPixels) {

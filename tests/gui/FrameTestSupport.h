@@ -98,16 +98,16 @@ class ScriptedSeams : public FrameSeams {
     }
     // Moves the Paint by Number dialog through `paintPreviews` (noting the regions each made),
     // then answers `paintAnswer`.
-    std::optional<int> AskPaintColours(QWidget*, int current, const PreviewPaints& preview) override {
+    std::optional<PaintChoice> AskPaintColours(QWidget*, const PaintChoice& current, const PreviewPaints& preview) override {
         paintAsked.push_back(current);
-        for (const int colours : paintPreviews) {
-            paintMade.push_back(preview(colours));
+        for (const PaintChoice& choice : paintPreviews) {
+            paintMade.push_back(preview(choice));
         }
         return paintAnswer;
     }
-    std::vector<int> paintPreviews;
-    std::optional<int> paintAnswer;
-    std::vector<int> paintAsked;
+    std::vector<PaintChoice> paintPreviews;
+    std::optional<PaintChoice> paintAnswer;
+    std::vector<PaintChoice> paintAsked;
     std::vector<int> paintMade;
 
     std::vector<SimplifyChoice> simplifyPreviews;

@@ -316,12 +316,12 @@ class HistoryTest : public QObject {
     void paintByNumberShowsTheSheetInTheColoursView() {
         OpenShapes();
         const Document grown = Now();
-        f->seams->paintPreviews = {8, 0, 3};
-        f->seams->paintAnswer = 3;
+        f->seams->paintPreviews = {{8}, {0}, {3}};
+        f->seams->paintAnswer = PaintChoice{3};
         f->frame->EditPaintByNumber->trigger();
         QCOMPARE(f->State().viewMode(), vmColours);
         QVERIFY(f->frame->ViewColoursButton->isChecked() && f->frame->ViewSelectColours->isChecked());
-        QCOMPARE(f->seams->paintAsked.back(), 0);
+        QVERIFY(f->seams->paintAsked.back() == PaintChoice{});
         QCOMPARE(f->seams->paintMade.size(), std::size_t(3));
         QCOMPARE(f->seams->paintMade[1], grown.pixGroupCount()); // off: the groups as they are
         QVERIFY(f->seams->paintMade[2] >= 1);
@@ -348,7 +348,7 @@ class HistoryTest : public QObject {
         QCOMPARE(f->State().document().paintColours(), 3);
 
         // Cancel puts the earlier value back; a save and a reopen keep it.
-        f->seams->paintPreviews = {0, 12};
+        f->seams->paintPreviews = {{0}, {12}};
         f->seams->paintAnswer = std::nullopt;
         f->frame->EditPaintByNumber->trigger();
         QCOMPARE(f->State().document().paintColours(), 3);
@@ -358,6 +358,34 @@ class HistoryTest : public QObject {
         FrameFixture other;
         other.Start({path});
         QCOMPARE(other.State().document().paintColours(), 3);
+    }
+
+    // The paints of a palette file: the view shows only them, the project keeps the palette (a
+    // reopened project makes the same sheet), and undo takes it away.
+    void paintByNumberTakesThePaintsOfAPaletteFile() {
+        OpenShapes();
+        const std::string palette = "GIMP Palette\nName: Mine\n250 250 250 Paper\n20 20 20 Ink\n";
+        f->seams->paintPreviews = {{16, palette}};
+        f->seams->paintAnswer = PaintChoice{16, palette};
+        f->frame->EditPaintByNumber->trigger();
+        QCOMPARE(f->State().document().paintPalette(), palette);
+        const Bitmap& view = *f->State().viewImage();
+        for (int32_t y = 0; y < view.Height(); ++y) {
+            for (int32_t x = 0; x < view.Width(); ++x) {
+                const uint8_t* p = view.ScanLine(y) + 3 * x;
+                QVERIFY2((p[0] == 250 && p[1] == 250 && p[2] == 250) || (p[0] == 20 && p[1] == 20 && p[2] == 20) ||
+                             (p[0] == 0 && p[1] == 0 && p[2] == 0),
+                         qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+            }
+        }
+        const QString path = f->dir.filePath("palette.dvl");
+        f->seams->paths.push_back(path);
+        f->frame->FileSaveOutLine->trigger();
+        FrameFixture other;
+        other.Start({path});
+        QCOMPARE(other.State().document().paintPalette(), palette);
+        f->frame->EditUndo->trigger();
+        QCOMPARE(f->State().document().paintPalette(), std::string());
     }
 
     void withoutSpecksRemovedTheProjectIsTheOriginalLayout() {

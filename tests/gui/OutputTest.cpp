@@ -333,7 +333,7 @@ class OutputTest : public QObject {
         f->frame->FileExportOutLine->trigger();
         QCOMPARE(f->MessageTexts(), std::vector<QString>{QStringLiteral("Choose the paints with Edit > Paint by Number... first")});
 
-        f->seams->paintAnswer = 4;
+        f->seams->paintAnswer = PaintChoice{4};
         f->frame->EditPaintByNumber->trigger();
         for (const ExportFormat format : {ExportFormat::Pdf, ExportFormat::Svg, ExportFormat::Png}) {
             const QString path = f->dir.filePath(QStringLiteral("sheet.") + QLatin1String(ExtensionOf(format)));
