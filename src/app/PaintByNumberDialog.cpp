@@ -11,8 +11,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -40,8 +42,9 @@ QString PaletteText(const std::string& palette) {
     if (palette.empty()) {
         return QObject::tr("None: the paints are chosen from the picture");
     }
-    return QObject::tr("%n paint(s), numbered as in the file", nullptr,
-                       static_cast<int>(ParseGimpPalette(palette).paints.size()));
+    const std::size_t count = ParseGimpPalette(palette).paints.size();
+    return count == 1 ? QObject::tr("1 paint, numbered as in the file")
+                      : QObject::tr("%1 paints, numbered as in the file").arg(count);
 }
 
 } // namespace
@@ -68,6 +71,7 @@ std::optional<PaintChoice> RunPaintByNumberDialog(QWidget* parent, const PaintCh
     const auto show = [&] {
         paletteShown->setText(PaletteText(palette));
         dropPalette->setEnabled(!palette.empty());
+        paints->setEnabled(palette.empty()); // a palette's paints are all there are
         const int regions = preview(chosen());
         made->setText(chosen().colours == 0 ? QObject::tr("Off: the Colours view shows each region in its own colour")
                                             : QObject::tr("%1 regions, each with its number").arg(regions));
@@ -78,9 +82,8 @@ std::optional<PaintChoice> RunPaintByNumberDialog(QWidget* parent, const PaintCh
                                                           QObject::tr("GIMP palettes (*.gpl);;All files (*)"));
         if (const std::optional<std::string> text = path.isEmpty() ? std::nullopt : ReadPaletteFile(&dialog, path)) {
             palette = *text;
-            if (paints->value() < 2) {
-                paints->setValue(16); // a palette is asked for a sheet: on
-            }
+            const QSignalBlocker quiet(paints); // shown once, below
+            paints->setValue(std::clamp(static_cast<int>(ParseGimpPalette(palette).paints.size()), 2, 64));
             show();
         }
     });
