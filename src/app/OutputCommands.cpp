@@ -3,6 +3,7 @@
 
 #include "app/MainWindow.h"
 #include "app/DravolinApplication.h"
+#include "app/SheetPrinting.h"
 #include "io/AtomicFile.h"
 #include "io/BmpWriter.h"
 #include "io/LineWeight.h"
@@ -93,7 +94,9 @@ void TApplicationFrame::PrintPages(QPrinter& printer, const PrintOptions& option
     const double pixelsPerMm = printer.resolution() / 25.4;
     const bool poster = options.rows * options.columns > 1;
     const int overlap = poster ? static_cast<int>(kPosterOverlapMm * pixelsPerMm) : 0;
-    const Bitmap& outLine = *document_.outLineImage();
+    // With a paint-by-number sheet chosen, its pages: the borders with the numbers, then the legend.
+    const PaintSheet* paintSheet = poster ? nullptr : document_.Sheet();
+    const Bitmap& outLine = paintSheet ? paintSheet->borders : *document_.outLineImage();
     const PosterLayout layout = LayOutPoster(page.width(), page.height(), options.rows, options.columns,
                                              overlap, outLine.Width(), outLine.Height());
     const PrintPlacement& placement = layout.placement;
@@ -122,6 +125,9 @@ void TApplicationFrame::PrintPages(QPrinter& printer, const PrintOptions& option
         painter.setClipRect(0, 0, page.width(), page.height());
         painter.translate(-sheet.left, -sheet.top); // the painter's origin: the printable area's corner
         painter.drawImage(QRect(placement.left, placement.top, placement.width, placement.height), image);
+        if (paintSheet) {
+            DrawSheetNumbers(painter, *paintSheet, placement, pixelsPerMm);
+        }
         painter.restore();
         if (poster) {
             const int inset = layout.markInset;
@@ -133,6 +139,10 @@ void TApplicationFrame::PrintPages(QPrinter& printer, const PrintOptions& option
             painter.drawText(QPoint(inset + arm * 3 / 2, inset + arm),
                              tr("%1, %2").arg(sheet.row + 1).arg(sheet.column + 1));
         }
+    }
+    if (paintSheet) {
+        printer.newPage();
+        DrawLegendPage(painter, *paintSheet, page, pixelsPerMm);
     }
     painter.end();
 }

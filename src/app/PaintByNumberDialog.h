@@ -12,7 +12,7 @@ namespace dravolin {
 // GIMP palette file the paints come from (empty: chosen from the picture).
 struct PaintChoice {
     int colours = 0;
-    std::string palette;
+    std::string palette{};
 
     friend bool operator==(const PaintChoice&, const PaintChoice&) = default;
 };

@@ -112,22 +112,30 @@ VectorDrawing BordersOnly(const VectorDrawing& regions) {
 
 } // namespace
 
-double NumberSizeMm(const PaintByNumberPage& page, std::size_t region, double clearanceMm) {
-    const std::size_t number = static_cast<std::size_t>(page.sheet.paintOf[region]) + 1;
+double NumberSizeMm(const PaintByNumber& sheet, double mmPerPixel, std::size_t region, double clearanceMm) {
+    const std::size_t number = static_cast<std::size_t>(sheet.paintOf[region]) + 1;
     const int digits = static_cast<int>(std::to_string(number).size());
-    const double radiusMm = page.sheet.places[region].radius * page.fit.mmPerPixel;
+    const double radiusMm = sheet.places[region].radius * mmPerPixel;
     return std::min(NumberHeightMm(radiusMm, digits, clearanceMm), kLargestNumberMm);
+}
+
+std::vector<LegendRow> LegendOf(const PaintByNumber& sheet) {
+    std::vector<LegendRow> rows;
+    for (const std::size_t p : UsedPaints(sheet)) {
+        rows.push_back({static_cast<int>(p) + 1, &sheet.palette[p], Percent(sheet.share[p])});
+    }
+    return rows;
 }
 
 bool WritePaintByNumberSvg(std::FILE* file, const PaintByNumberPage& page, double clearanceMm) {
     const VectorDrawing& regions = page.regions;
     const double mm = page.fit.mmPerPixel;
     const double row = kLegendRowMm / mm; // in pixels of the picture's grid
-    const std::vector<std::size_t> used = UsedPaints(page.sheet);
+    const std::vector<LegendRow> legend = LegendOf(page.sheet);
     const double legendLeft = regions.width + row;
     const double legendWidth = 12 * row;
     const double width = legendLeft + legendWidth;
-    const double height = std::max<double>(regions.height, (static_cast<double>(used.size()) + 1) * row);
+    const double height = std::max<double>(regions.height, (static_cast<double>(legend.size()) + 1) * row);
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                        "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"";
     AppendNumber(text, width * mm, 3);
@@ -151,7 +159,7 @@ bool WritePaintByNumberSvg(std::FILE* file, const PaintByNumberPage& page, doubl
     text += "</g>\n<g id=\"numbers\" font-family=\"sans-serif\" text-anchor=\"middle\" fill=\"#333\">\n";
     for (std::size_t r = 0; r < page.sheet.places.size(); ++r) {
         const NumberPlace& place = page.sheet.places[r];
-        const double size = NumberSizeMm(page, r, clearanceMm) / mm;
+        const double size = NumberSizeMm(page.sheet, page.fit.mmPerPixel, r, clearanceMm) / mm;
         text += "<text x=\"";
         AppendNumber(text, place.x);
         text += "\" y=\"";
@@ -163,8 +171,8 @@ bool WritePaintByNumberSvg(std::FILE* file, const PaintByNumberPage& page, doubl
     text += "</g>\n</g>\n<g id=\"legend\" font-family=\"sans-serif\" font-size=\"";
     AppendNumber(text, 0.45 * row);
     text += "\">\n";
-    for (std::size_t i = 0; i < used.size(); ++i) {
-        const Paint& paint = page.sheet.palette[used[i]];
+    for (std::size_t i = 0; i < legend.size(); ++i) {
+        const Paint& paint = *legend[i].paint;
         const double y = (static_cast<double>(i) + 0.5) * row;
         text += "<rect x=\"";
         AppendNumber(text, legendLeft);
@@ -178,8 +186,8 @@ bool WritePaintByNumberSvg(std::FILE* file, const PaintByNumberPage& page, doubl
         AppendNumber(text, legendLeft + 2 * row);
         text += "\" y=\"";
         AppendNumber(text, y + 0.6 * row);
-        text += "\">" + std::to_string(used[i] + 1) + "  " + Escaped(paint.name) + "  " +
-                Percent(page.sheet.share[used[i]]) + "</text>\n";
+        text += "\">" + std::to_string(legend[i].number) + "  " + Escaped(paint.name) + "  " + legend[i].share +
+                "</text>\n";
     }
     text += "</g>\n</svg>\n";
     return std::fwrite(text.data(), 1, text.size(), file) == text.size();
@@ -192,7 +200,7 @@ bool WritePaintByNumberPdf(std::FILE* file, const PaintByNumberPage& page, doubl
     sheet += "0.2 g\n";
     for (std::size_t r = 0; r < page.sheet.places.size(); ++r) {
         const NumberPlace& place = page.sheet.places[r];
-        const double size = NumberSizeMm(page, r, clearanceMm) * kPointsPerMm;
+        const double size = NumberSizeMm(page.sheet, page.fit.mmPerPixel, r, clearanceMm) * kPointsPerMm;
         const std::string number = std::to_string(page.sheet.paintOf[r] + 1);
         const auto [x, y] = OnPage(fit, place.x, place.y, page.regions.width);
         // Helvetica's digits are 0.556 of the size wide and 0.72 of it tall.
@@ -203,14 +211,13 @@ bool WritePaintByNumberPdf(std::FILE* file, const PaintByNumberPage& page, doubl
     const double row = kLegendRowMm * kPointsPerMm;
     const double top = (fit.pageHeightMm - 15) * kPointsPerMm;
     legend += PdfTextAt(15 * kPointsPerMm, top, 14, "Paints");
-    const std::vector<std::size_t> used = UsedPaints(page.sheet);
-    for (std::size_t i = 0; i < used.size(); ++i) {
-        const Paint& paint = page.sheet.palette[used[i]];
+    const std::vector<LegendRow> rows = LegendOf(page.sheet);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
         const double y = top - (static_cast<double>(i) + 1.5) * row;
-        legend += PdfRectangle(15 * kPointsPerMm, y, 1.5 * row, 0.8 * row, paint.rgb);
+        legend += PdfRectangle(15 * kPointsPerMm, y, 1.5 * row, 0.8 * row, rows[i].paint->rgb);
         legend += "0 g\n" + PdfTextAt(15 * kPointsPerMm + 2 * row, y + 0.25 * row, 0.45 * row,
-                                      std::to_string(used[i] + 1) + "   " + paint.name + "   " +
-                                          Percent(page.sheet.share[used[i]]));
+                                      std::to_string(rows[i].number) + "   " + rows[i].paint->name + "   " +
+                                          rows[i].share);
     }
     PageFit small = fit;
     const double shrink = 0.4;

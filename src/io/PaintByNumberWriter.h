@@ -6,6 +6,8 @@
 #include "trace/VectorDrawing.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace dravolin {
 
@@ -31,9 +33,18 @@ struct PaintByNumberPage {
     PageFit fit;
 };
 
-// The height of a region's number on the page: as large as its circle holds with the clearance
-// to spare, at most 8 mm.
-double NumberSizeMm(const PaintByNumberPage& page, std::size_t region, double clearanceMm);
+// The height of a region's number on a page of `mmPerPixel`: as large as its circle holds with
+// the clearance to spare, at most 8 mm.
+double NumberSizeMm(const PaintByNumber& sheet, double mmPerPixel, std::size_t region, double clearanceMm);
+
+// The legend's rows: each paint the sheet uses, in palette order, with its number (its place in
+// the palette, from 1) and its share of the picture ("12.5 %").
+struct LegendRow {
+    int number;
+    const Paint* paint;
+    std::string share;
+};
+std::vector<LegendRow> LegendOf(const PaintByNumber& sheet);
 
 // One SVG: the sheet (thin borders and the numbers, groups "borders" and "numbers", on the
 // picture's pixel grid as the regions export) and beside it the legend (group "legend": a

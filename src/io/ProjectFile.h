@@ -30,7 +30,7 @@ struct ProjectSettings {
     int32_t smallestRegionHundredthsMm2 = 0; // tag "RGNA": the smallest region asked, on paper
     int32_t smallestRegion = 0; // tag "RGNP": that area in pixels, as it was when asked
     int32_t paintColours = 0;   // tag "PBNK": a paint-by-number sheet of this many paints (0: none)
-    std::string paintPalette;   // tag "PBNP": the sheet's paints as a GIMP palette file's text
+    std::string paintPalette{}; // tag "PBNP": the sheet's paints as a GIMP palette file's text
                                 // (empty: chosen from the picture)
 
     bool IsDefault() const { return *this == ProjectSettings{}; }

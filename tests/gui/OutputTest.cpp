@@ -21,6 +21,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+
+#include <set>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -353,6 +355,56 @@ class OutputTest : public QObject {
         QVERIFY(bytes.contains("<g id=\"numbers\"") && bytes.contains("<g id=\"legend\""));
         QVERIFY(QSvgRenderer(bytes).isValid());
         QCOMPARE(QImage(f->dir.filePath("sheet.png")).size(), QSize(120, 90));
+    }
+
+    // With a sheet chosen, Print prints it: the borders with their numbers, then a page with the
+    // legend's swatches in the paints and the solution; without one, the OutLine on one page.
+    void printsThePaintByNumberSheetAndItsLegend() {
+        const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+        if (pdftoppm.isEmpty()) {
+            QSKIP("pdftoppm (poppler-utils) is not installed");
+        }
+        f->Open(WritePicture(f->dir, "specks.bmp", testing::SpecksPicture()));
+        const auto printedPages = [&](const QString& name) {
+            f->seams->printerOutput = f->dir.filePath(name + QStringLiteral(".pdf"));
+            f->TriggerFromEventLoop(f->frame->FilePrintOutLine);
+            QProcess::execute(pdftoppm, {"-r", "36", f->seams->printerOutput, f->dir.filePath(name)});
+            QList<QImage> pages;
+            for (int n = 1; QFile::exists(f->dir.filePath(QStringLiteral("%1-%2.ppm").arg(name).arg(n))); ++n) {
+                pages << QImage(f->dir.filePath(QStringLiteral("%1-%2.ppm").arg(name).arg(n)));
+            }
+            return pages;
+        };
+        QCOMPARE(printedPages(QStringLiteral("outline")).size(), 1);
+
+        f->seams->paintAnswer = PaintChoice{4};
+        f->frame->EditPaintByNumber->trigger();
+        const QList<QImage> pages = printedPages(QStringLiteral("sheet"));
+        QVERIFY2(f->errors.isEmpty(), qPrintable(f->errors.join('\n')));
+        QCOMPARE(pages.size(), 2);
+        // Every paint the Colours view shows is on the second page, as a swatch and in the solution.
+        std::set<QRgb> paints;
+        const Bitmap& view = *f->State().viewImage();
+        for (int32_t y = 0; y < view.Height(); ++y) {
+            for (int32_t x = 0; x < view.Width(); ++x) {
+                const uint8_t* p = view.ScanLine(y) + 3 * x;
+                if (p[0] || p[1] || p[2]) {
+                    paints.insert(qRgb(p[2], p[1], p[0]));
+                }
+            }
+        }
+        QVERIFY(paints.size() >= 2);
+        for (const QRgb paint : paints) {
+            int shown = 0;
+            for (int y = 0; y < pages[1].height(); ++y) {
+                for (int x = 0; x < pages[1].width(); ++x) {
+                    const QRgb at = pages[1].pixel(x, y);
+                    shown += std::abs(qRed(at) - qRed(paint)) + std::abs(qGreen(at) - qGreen(paint)) +
+                                 std::abs(qBlue(at) - qBlue(paint)) < 12;
+                }
+            }
+            QVERIFY2(shown > 20, qPrintable(QString::number(paint, 16)));
+        }
     }
 
     // A name typed with another format's extension is written in that format.
