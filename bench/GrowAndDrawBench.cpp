@@ -189,6 +189,40 @@ void SimplifyRegionsRealPhoto(benchmark::State& state) {
 }
 BENCHMARK(SimplifyRegionsRealPhoto)->ArgsProduct({{0, 1, 2}, {0}, {1, 2}})->Args({2, 1, 1})->Args({2, 1, 2})->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// A live step of the Simplify Regions dialog on 2 threads: the count changed (300, 280, 300 …)
+// on a photograph whose fine regions are kept from the step before; range(0) and range(1) as
+// above.
+void SimplifyRegionsLiveStep(benchmark::State& state) {
+    const Photo* photo = RealPhoto(static_cast<int>(state.range(0)));
+    if (photo == nullptr) {
+        state.SkipWithError("photograph not installed (mate-backgrounds)");
+        return;
+    }
+    int32_t width = photo->image.Width();
+    int32_t height = photo->image.Height();
+    std::vector<RichPixel> pixels = photo->pixels;
+    if (state.range(1) == 1) {
+        pixels.resize(6000 * 4000);
+        for (int32_t y = 0; y < 4000; ++y) {
+            for (int32_t x = 0; x < 6000; ++x) {
+                pixels[static_cast<std::size_t>(y) * 6000 + x] =
+                    photo->pixels[static_cast<std::size_t>(y % height) * width + x % width];
+            }
+        }
+        width = 6000;
+        height = 4000;
+    }
+    FineRegions kept;
+    SimplifyRegions(pixels, width, height, kFineThreshold, {300, 0}, &PoolOf(2), &kept);
+    int32_t step = 0;
+    for (auto _ : state) {
+        const int32_t count = ++step % 2 == 1 ? 280 : 300;
+        SimplifyRegions(pixels, width, height, kFineThreshold, {count, 0}, &PoolOf(2), &kept);
+    }
+    state.counters["megapixels"] = width * double(height) / 1e6;
+}
+BENCHMARK(SimplifyRegionsLiveStep)->Args({0, 0})->Args({1, 0})->Args({2, 1})->UseRealTime()->Unit(benchmark::kMillisecond);
+
 // A 24-megapixel OutLine of a real photograph: the 18 MP photograph's OutLine at sensitivity 50,
 // repeated to 6000 × 4000. The records come along, for speck removal.
 struct BigOutLine {

@@ -186,7 +186,8 @@ void Document::GrowGroups(int32_t threshold, const SimplifyOptions& simplified) 
     if (simplified == SimplifyOptions{}) {
         pixGroupCount_ = GrowRegions(richPixels_, width_, height_, threshold, &ThreadPool::Shared());
     } else {
-        pixGroupCount_ = SimplifyRegions(richPixels_, width_, height_, kFineThreshold, simplified, &ThreadPool::Shared());
+        pixGroupCount_ = SimplifyRegions(richPixels_, width_, height_, kFineThreshold, simplified, &ThreadPool::Shared(),
+                                         &fineRegions_);
     }
     groupsGrownAt_ = threshold;
     groupsSimplified_ = simplified;
@@ -402,6 +403,7 @@ void Document::Release() {
     colorImage_.reset();
     imageLoaded_ = false;
     richPixels_ = {};
+    fineRegions_ = FineRegions();
     pixGroupCount_ = 0;
     outLineImage_.reset();
     width_ = height_ = 0;

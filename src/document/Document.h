@@ -201,6 +201,7 @@ class Document {
     ProjectSettings settings_;
     int32_t groupsGrownAt_ = -1; // the threshold the groups were grown at; -1: as stored
     SimplifyOptions groupsSimplified_; // and how they were simplified then
+    FineRegions fineRegions_;          // the picture's fine regions, for the next simplification
     Paper paper_{210, 297, 10, 10, 10, 10};
     std::size_t growths_ = 0;
     std::size_t groupsVersion_ = 0; // changes whenever the groups may have

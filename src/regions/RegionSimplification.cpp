@@ -858,21 +858,68 @@ int32_t EnforceSmallest(std::span<RichPixel> pixels, int32_t width, int32_t heig
 
 } // namespace
 
-int32_t SimplifyRegions(std::span<RichPixel> pixels, int32_t width, int32_t height,
-                        int32_t fineThreshold, const SimplifyOptions& options, ThreadPool* pool) {
-    const int32_t target = options.regionCount;
-    int32_t threshold = FineThresholdFor(pixels, width, height, std::max(fineThreshold, 1));
-    int32_t fineCount = GrowFine(pixels, width, height, threshold);
-    RegionGraph graph = BuildGraph(pixels, width, height, fineCount, pool);
-    int32_t regions = MergeSpecks(graph, fineCount);
-    // A smooth picture can give too few fine regions to choose the count from: finer then.
-    for (int finer = 0; finer < 2 && target > 0 && regions < kFinePerRegion * target; ++finer) {
-        threshold = std::max(threshold / 2, 1);
-        fineCount = GrowFine(pixels, width, height, threshold);
-        graph = BuildGraph(pixels, width, height, fineCount, pool);
-        regions = MergeSpecks(graph, fineCount);
+// Step 1 at one threshold: the fine regions, and their graph with the specks merged.
+struct FineStage {
+    int32_t threshold;
+    std::vector<int32_t> labels; // by pixel
+    int32_t count;               // fine regions
+    RegionGraph graph;
+    int32_t regions;             // left after the specks
+};
+
+// The stages grown so far for one picture's colours: the first at the threshold the picture
+// asks for, each next one finer (for a count the first cannot give).
+struct FineStages {
+    int32_t fineThreshold = 0;
+    int32_t width = 0, height = 0;
+    std::vector<FineStage> stages;
+};
+
+namespace {
+
+FineStage GrowFineStage(std::span<RichPixel> pixels, int32_t width, int32_t height, int32_t threshold,
+                        ThreadPool* pool) {
+    const int32_t count = GrowFine(pixels, width, height, threshold);
+    RegionGraph graph = BuildGraph(pixels, width, height, count, pool);
+    const int32_t regions = MergeSpecks(graph, count);
+    return {threshold, GroupsOf(pixels), count, std::move(graph), regions};
+}
+
+// The stage a simplification starts from: the first, or, while it gives too few fine regions to
+// choose the count from (a smooth picture), a finer one, up to twice. Grown when not kept yet.
+const FineStage& StageFor(FineStages& kept, std::span<RichPixel> pixels, int32_t width, int32_t height,
+                          int32_t fineThreshold, int32_t target, ThreadPool* pool) {
+    if (kept.fineThreshold != fineThreshold || kept.width != width || kept.height != height) {
+        kept = {fineThreshold, width, height, {}};
     }
-    std::vector<int32_t> fine = GroupsOf(pixels);
+    for (std::size_t finer = 0;; ++finer) {
+        if (finer == kept.stages.size()) {
+            const int32_t threshold = finer == 0 ? FineThresholdFor(pixels, width, height, std::max(fineThreshold, 1))
+                                                 : std::max(kept.stages.back().threshold / 2, 1);
+            kept.stages.push_back(GrowFineStage(pixels, width, height, threshold, pool));
+        }
+        const FineStage& stage = kept.stages[finer];
+        if (finer == 2 || target <= 0 || stage.regions >= kFinePerRegion * target) {
+            return stage;
+        }
+    }
+}
+
+} // namespace
+
+FineRegions::FineRegions() : stages_(std::make_shared<FineStages>()) {}
+
+int32_t SimplifyRegions(std::span<RichPixel> pixels, int32_t width, int32_t height,
+                        int32_t fineThreshold, const SimplifyOptions& options, ThreadPool* pool,
+                        FineRegions* kept) {
+    const int32_t target = options.regionCount;
+    FineStages alone;
+    FineStages& stages = kept != nullptr ? *kept->stages_ : alone;
+    const FineStage& stage = StageFor(stages, pixels, width, height, fineThreshold, target, pool);
+    const int32_t fineCount = stage.count;
+    RegionGraph graph = stage.graph;
+    int32_t regions = stage.regions;
+    std::vector<int32_t> fine = stage.labels;
     // Twice the count first: the unpaintable regions merge away, then Ward's order brings it
     // down to the count (two paintable neighbours merged keep one area), checked again.
     if (target > 0) {

@@ -3,11 +3,13 @@
 #include "segment/RichPixel.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 namespace dravolin {
 
 class ThreadPool;
+struct FineStages;
 
 // How far the regions are simplified. At least one of the two is set when simplification is on.
 struct SimplifyOptions {
@@ -15,6 +17,19 @@ struct SimplifyOptions {
     int32_t smallestRegion = 0; // in pixels: every region at least this large (0: not asked)
 
     friend bool operator==(const SimplifyOptions&, const SimplifyOptions&) = default;
+};
+
+// The fine regions of one picture's colours (step 1 below), kept between simplifications: a
+// change of the count or the smallest size then only merges. Keep one per picture; copies share
+// what they hold.
+class FineRegions {
+  public:
+    FineRegions();
+
+  private:
+    friend int32_t SimplifyRegions(std::span<RichPixel>, int32_t, int32_t, int32_t, const SimplifyOptions&,
+                                   ThreadPool*, FineRegions*);
+    std::shared_ptr<FineStages> stages_;
 };
 
 // The regions a person can colour, written as the records' groups (numbered 0, 1, 2 … in the
@@ -31,11 +46,13 @@ struct SimplifyOptions {
 // 4. Merge every region whose drawn interior (the white pixels the OutLine leaves it) is empty
 //    or in two pieces: every region keeps one white area of its own to colour.
 //
-// With a pool, the passes over the pixels that can run in strips do; the result is the same for
+// With `kept`, step 1 is taken from it when it holds it for these colours, and kept there when
+// not. With a pool, the passes over the pixels that can run in strips do; the result is the same for
 // any number of threads. Colours and edit states are untouched. Time about linear in the pixels (the merging is
 // n log n in the fine regions); memory a few bytes per pixel for the edges between them.
 int32_t SimplifyRegions(std::span<RichPixel> pixels, int32_t width, int32_t height,
-                        int32_t fineThreshold, const SimplifyOptions& options, ThreadPool* pool = nullptr);
+                        int32_t fineThreshold, const SimplifyOptions& options, ThreadPool* pool = nullptr,
+                        FineRegions* kept = nullptr);
 
 // The region count the sensitivity asks for when none is given: 10 × 2^(sensitivity / 10),
 // 20 at 10, 320 at 50 (the default), 1280 at 70; more sensitivity, more regions.

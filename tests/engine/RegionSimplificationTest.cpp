@@ -198,6 +198,26 @@ TEST(RegionSimplification, GivesTheSameRegionsOnAnyNumberOfThreads) {
     }
 }
 
+// A live change of the count or the size starts from the fine regions kept from the last one:
+// the regions are those a fresh start gives, also where a larger count needs finer ones.
+TEST(RegionSimplification, KeptFineRegionsGiveWhatAFreshStartGives) {
+    const int32_t width = 301, height = 207;
+    using testing::Texture;
+    for (const Texture texture : {Texture::PhotoLike, Texture::Gradient}) {
+        const std::vector<RichPixel> picture = testing::MakePixels(texture, width, height, 11);
+        FineRegions kept;
+        for (const SimplifyOptions options : {SimplifyOptions{40, 0}, SimplifyOptions{2000, 0}, SimplifyOptions{40, 0},
+                                              SimplifyOptions{0, 300}, SimplifyOptions{12, 500}}) {
+            std::vector<RichPixel> fresh = picture;
+            std::vector<RichPixel> reused = picture;
+            const int32_t count = SimplifyRegions(fresh, width, height, 900, options);
+            EXPECT_EQ(SimplifyRegions(reused, width, height, 900, options, &testing::PoolOf(2), &kept), count);
+            EXPECT_EQ(testing::GroupsOf(reused), testing::GroupsOf(fresh))
+                << options.regionCount << " regions, " << options.smallestRegion << " pixels";
+        }
+    }
+}
+
 TEST(RegionSimplification, TheSensitivityAsksForMoreRegionsAsItRises) {
     EXPECT_EQ(RegionCountForSensitivity(50), 320);
     EXPECT_EQ(RegionCountForSensitivity(10), 20);
