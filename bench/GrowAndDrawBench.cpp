@@ -156,6 +156,26 @@ void RemoveSpecksRealPhoto(benchmark::State& state) {
 }
 BENCHMARK(RemoveSpecksRealPhoto)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
 
+// A photograph's records as they are, or (`big`) repeated to 6000 × 4000 (24 MP).
+struct SizedPixels {
+    std::vector<RichPixel> pixels;
+    int32_t width, height;
+};
+SizedPixels PhotoPixels(const Photo& photo, bool big) {
+    const int32_t width = photo.image.Width(), height = photo.image.Height();
+    if (!big) {
+        return {photo.pixels, width, height};
+    }
+    SizedPixels sized{std::vector<RichPixel>(6000 * 4000), 6000, 4000};
+    for (int32_t y = 0; y < 4000; ++y) {
+        for (int32_t x = 0; x < 6000; ++x) {
+            sized.pixels[static_cast<std::size_t>(y) * 6000 + x] =
+                photo.pixels[static_cast<std::size_t>(y % height) * width + x % width];
+        }
+    }
+    return sized;
+}
+
 // Simplifying a real photograph (range(0)) to 300 regions, from its records to its groups (the
 // drawing is not included); range(1) 1: the photograph repeated to 6000 × 4000 (24 MP); range(2)
 // threads.
@@ -165,21 +185,9 @@ void SimplifyRegionsRealPhoto(benchmark::State& state) {
         state.SkipWithError("photograph not installed (mate-backgrounds)");
         return;
     }
-    int32_t width = photo->image.Width();
-    int32_t height = photo->image.Height();
-    std::vector<RichPixel> source = photo->pixels;
-    if (state.range(1) == 1) {
-        source.resize(6000 * 4000);
-        for (int32_t y = 0; y < 4000; ++y) {
-            for (int32_t x = 0; x < 6000; ++x) {
-                source[static_cast<std::size_t>(y) * 6000 + x] =
-                    photo->pixels[static_cast<std::size_t>(y % height) * width + x % width];
-            }
-        }
-        width = 6000;
-        height = 4000;
-    }
-    std::vector<RichPixel> pixels = source;
+    const SizedPixels sized = PhotoPixels(*photo, state.range(1) == 1);
+    const int32_t width = sized.width, height = sized.height;
+    std::vector<RichPixel> pixels = sized.pixels;
     int32_t regions = 0;
     for (auto _ : state) {
         regions = SimplifyRegions(pixels, width, height, kFineThreshold, {300, 0}, &PoolOf(static_cast<int>(state.range(2))));
@@ -198,20 +206,9 @@ void SimplifyRegionsLiveStep(benchmark::State& state) {
         state.SkipWithError("photograph not installed (mate-backgrounds)");
         return;
     }
-    int32_t width = photo->image.Width();
-    int32_t height = photo->image.Height();
-    std::vector<RichPixel> pixels = photo->pixels;
-    if (state.range(1) == 1) {
-        pixels.resize(6000 * 4000);
-        for (int32_t y = 0; y < 4000; ++y) {
-            for (int32_t x = 0; x < 6000; ++x) {
-                pixels[static_cast<std::size_t>(y) * 6000 + x] =
-                    photo->pixels[static_cast<std::size_t>(y % height) * width + x % width];
-            }
-        }
-        width = 6000;
-        height = 4000;
-    }
+    SizedPixels sized = PhotoPixels(*photo, state.range(1) == 1);
+    const int32_t width = sized.width, height = sized.height;
+    std::vector<RichPixel>& pixels = sized.pixels;
     FineRegions kept;
     SimplifyRegions(pixels, width, height, kFineThreshold, {300, 0}, &PoolOf(2), &kept);
     int32_t step = 0;

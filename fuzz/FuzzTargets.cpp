@@ -79,6 +79,19 @@ bool JpegClaimsMoreThan(const uint8_t* data, std::size_t size, uint64_t pixels) 
     return false;
 }
 
+// A reader either gives a picture with pixels or refuses the input: a picture without pixels must
+// be an error, not a result.
+template <class Read>
+void ReadOrRefuse(const uint8_t* data, std::size_t size, Read read) {
+    const MemoryFile file(data, size);
+    try {
+        if (read(file.Path()).IsEmpty()) {
+            std::abort();
+        }
+    } catch (const ImageReadError&) {
+    }
+}
+
 } // namespace
 
 void ProjectFile(const uint8_t* data, std::size_t size) {
@@ -110,25 +123,11 @@ void JpegImage(const uint8_t* data, std::size_t size) {
     if (JpegClaimsMoreThan(data, size, 4'000'000)) {
         return;
     }
-    const MemoryFile file(data, size);
-    try {
-        const Bitmap image = ReadJpegFile(file.Path());
-        if (image.IsEmpty()) {
-            std::abort(); // a picture without pixels must be an error, not a result
-        }
-    } catch (const ImageReadError&) {
-    }
+    ReadOrRefuse(data, size, [](const std::string& path) { return ReadJpegFile(path); });
 }
 
 void BmpImage(const uint8_t* data, std::size_t size) {
-    const MemoryFile file(data, size);
-    try {
-        const Bitmap image = ReadBmpFile(file.Path());
-        if (image.IsEmpty()) {
-            std::abort();
-        }
-    } catch (const ImageReadError&) {
-    }
+    ReadOrRefuse(data, size, [](const std::string& path) { return ReadBmpFile(path); });
 }
 
 void QtImage(const uint8_t* data, std::size_t size) {
@@ -140,14 +139,7 @@ void QtImage(const uint8_t* data, std::size_t size) {
     if (claimed.isValid() && int64_t{claimed.width()} * claimed.height() > 4'000'000) {
         return;
     }
-    const MemoryFile file(data, size);
-    try {
-        const Bitmap image = ReadColorImage(file.Path());
-        if (image.IsEmpty()) {
-            std::abort();
-        }
-    } catch (const ImageReadError&) {
-    }
+    ReadOrRefuse(data, size, [](const std::string& path) { return ReadColorImage(path); });
 }
 
 void Engine(const uint8_t* data, std::size_t size) {
