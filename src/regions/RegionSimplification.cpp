@@ -873,6 +873,9 @@ struct FineStages {
     int32_t fineThreshold = 0;
     int32_t width = 0, height = 0;
     std::vector<FineStage> stages;
+    // The labels being merged, by pixel: kept too, so that a live step writes memory it has,
+    // not fresh pages.
+    std::vector<int32_t> working;
 };
 
 namespace {
@@ -890,7 +893,7 @@ FineStage GrowFineStage(std::span<RichPixel> pixels, int32_t width, int32_t heig
 const FineStage& StageFor(FineStages& kept, std::span<RichPixel> pixels, int32_t width, int32_t height,
                           int32_t fineThreshold, int32_t target, ThreadPool* pool) {
     if (kept.fineThreshold != fineThreshold || kept.width != width || kept.height != height) {
-        kept = {fineThreshold, width, height, {}};
+        kept = {fineThreshold, width, height, {}, {}};
     }
     for (std::size_t finer = 0;; ++finer) {
         if (finer == kept.stages.size()) {
@@ -919,7 +922,8 @@ int32_t SimplifyRegions(std::span<RichPixel> pixels, int32_t width, int32_t heig
     const int32_t fineCount = stage.count;
     RegionGraph graph = stage.graph;
     int32_t regions = stage.regions;
-    std::vector<int32_t> fine = stage.labels;
+    std::vector<int32_t>& fine = stages.working;
+    fine.assign(stage.labels.begin(), stage.labels.end());
     // Twice the count first: the unpaintable regions merge away, then Ward's order brings it
     // down to the count (two paintable neighbours merged keep one area), checked again.
     if (target > 0) {
