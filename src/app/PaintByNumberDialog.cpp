@@ -15,8 +15,6 @@
 #include <QSpinBox>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 namespace dravolin {
 
@@ -24,21 +22,19 @@ namespace {
 
 // The palette file's text, or none (said in a message box) when it cannot be read or is not a
 // palette.
-std::optional<std::string> ReadPaletteFile(QWidget* parent, const QString& path) {
-    std::ifstream file(PathFromQString(path), std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    const PaletteReading reading = ParseGimpPalette(text.str());
-    if (!file || !reading.error.empty()) {
+std::optional<std::string> PaletteText(QWidget* parent, const QString& path) {
+    PaletteFile file = ReadPaletteFile(PathFromQString(path));
+    if (!file.read || !file.palette.error.empty()) {
         QMessageBox::warning(parent, QObject::tr("Paint by Number"),
                              QObject::tr("Cannot use the palette file \"%1\": %2")
-                                 .arg(path, file ? QString::fromStdString(reading.error) : QObject::tr("it cannot be read")));
+                                 .arg(path, file.read ? QString::fromStdString(file.palette.error)
+                                                      : QObject::tr("it cannot be read")));
         return std::nullopt;
     }
-    return text.str();
+    return std::move(file.text);
 }
 
-QString PaletteText(const std::string& palette) {
+QString PaletteShown(const std::string& palette) {
     if (palette.empty()) {
         return QObject::tr("None: the paints are chosen from the picture");
     }
@@ -69,7 +65,7 @@ std::optional<PaintChoice> RunPaintByNumberDialog(QWidget* parent, const PaintCh
     made->setObjectName(QStringLiteral("PaintByNumberRegionsMade"));
     const auto chosen = [&] { return PaintChoice{paints->value() >= 2 ? paints->value() : 0, palette}; };
     const auto show = [&] {
-        paletteShown->setText(PaletteText(palette));
+        paletteShown->setText(PaletteShown(palette));
         dropPalette->setEnabled(!palette.empty());
         paints->setEnabled(palette.empty()); // a palette's paints are all there are
         const int regions = preview(chosen());
@@ -80,7 +76,7 @@ std::optional<PaintChoice> RunPaintByNumberDialog(QWidget* parent, const PaintCh
     QObject::connect(choosePalette, &QPushButton::clicked, &dialog, [&] {
         const QString path = QFileDialog::getOpenFileName(&dialog, QObject::tr("Palette File"), QString(),
                                                           QObject::tr("GIMP palettes (*.gpl);;All files (*)"));
-        if (const std::optional<std::string> text = path.isEmpty() ? std::nullopt : ReadPaletteFile(&dialog, path)) {
+        if (const std::optional<std::string> text = path.isEmpty() ? std::nullopt : PaletteText(&dialog, path)) {
             palette = *text;
             const QSignalBlocker quiet(paints); // shown once, below
             paints->setValue(std::clamp(static_cast<int>(ParseGimpPalette(palette).paints.size()), 2, 64));

@@ -10,8 +10,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string_view>
 #include <utility>
 
@@ -129,16 +127,14 @@ void LoadPalette(BatchOptions& options) {
     if (options.paletteFile.empty()) {
         return;
     }
-    std::ifstream file(options.paletteFile, std::ios::binary);
-    std::ostringstream text;
-    if (!file || !(text << file.rdbuf())) {
+    PaletteFile file = ReadPaletteFile(options.paletteFile);
+    if (!file.read) {
         throw UsageError("--palette: cannot read " + ReadableName(options.paletteFile) + ": " + std::strerror(errno));
     }
-    PaletteReading reading = ParseGimpPalette(text.str());
-    if (!reading.error.empty()) {
-        throw UsageError("--palette: " + ReadableName(options.paletteFile) + ": " + reading.error);
+    if (!file.palette.error.empty()) {
+        throw UsageError("--palette: " + ReadableName(options.paletteFile) + ": " + file.palette.error);
     }
-    options.palette = std::move(reading.paints);
+    options.palette = std::move(file.palette.paints);
 }
 
 BatchOptions ParseBatchOptions(const std::vector<std::string>& arguments, int defaultJobs) {

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <numeric>
+#include <sstream>
 #include <unordered_map>
 
 namespace dravolin {
@@ -377,6 +379,18 @@ PaletteReading ParseGimpPalette(std::string_view text) {
         reading.error = "no paints in the palette";
     }
     return reading;
+}
+
+PaletteFile ReadPaletteFile(const std::string& path) {
+    PaletteFile file;
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    file.read = in && (text << in.rdbuf());
+    if (file.read) {
+        file.text = text.str();
+        file.palette = ParseGimpPalette(file.text);
+    }
+    return file;
 }
 
 std::vector<Paint> KMeansPalette(std::span<const RichPixel> pixels, int32_t regions, int32_t colours) {

@@ -29,6 +29,15 @@ struct PaletteReading {
 };
 PaletteReading ParseGimpPalette(std::string_view text);
 
+// A palette file read by its name's bytes and parsed: `read` false when it could not be read
+// (errno says why), else its text and what ParseGimpPalette makes of it.
+struct PaletteFile {
+    bool read = false;
+    std::string text;
+    PaletteReading palette;
+};
+PaletteFile ReadPaletteFile(const std::string& path);
+
 // A region's number: where it goes, the centre of the largest circle inside the region, and how
 // large that circle is (pixel coordinates, y downwards).
 struct NumberPlace {
