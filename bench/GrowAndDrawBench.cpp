@@ -312,7 +312,7 @@ void PaintByNumberRealPhoto(benchmark::State& state) {
     std::size_t sheetRegions = 0;
     for (auto _ : state) {
         std::vector<RichPixel> pixels = regions;
-        const PaintByNumber sheet = MakePaintByNumber(pixels, width, height, count, options);
+        const PaintByNumber sheet = MakePaintByNumber(pixels, width, height, count, options, &ThreadPool::Shared());
         const Bitmap solution = PaintedSolution(pixels, width, height, sheet);
         benchmark::DoNotOptimize(solution.ScanLine(0));
         sheetRegions = sheet.paintOf.size();

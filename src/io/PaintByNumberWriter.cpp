@@ -4,6 +4,7 @@
 #include "io/SvgWriter.h"
 #include "io/VectorText.h"
 #include "segment/OutLineRendering.h"
+#include "segment/ThreadPool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -237,7 +238,7 @@ PaintSheet MakePaintSheet(std::span<const RichPixel> pixels, int32_t width, int3
     PaintSheet made;
     made.pixels.assign(pixels.begin(), pixels.end());
     const int32_t regions = CompactGroups(made.pixels);
-    made.sheet = MakePaintByNumber(made.pixels, width, height, regions, options);
+    made.sheet = MakePaintByNumber(made.pixels, width, height, regions, options, &ThreadPool::Shared());
     made.solution = PaintedSolution(made.pixels, width, height, made.sheet);
     made.borders = Bitmap(width, height);
     DrawOutLine(made.pixels, made.borders);

@@ -1,12 +1,17 @@
 #include "regions/PaintByNumber.h"
 
+#include "io/HugePages.h"
 #include "regions/Cielab.h"
+#include "regions/RegionGraph.h"
+#include "segment/ThreadPool.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <limits>
+#include <numbers>
 #include <numeric>
 #include <sstream>
 #include <unordered_map>
@@ -81,74 +86,12 @@ std::size_t Nearest(const Lab& colour, const std::vector<Lab>& centres) {
     return best;
 }
 
-// Joins groups as `parent` (a union–find over them) says and renumbers them by their first
-// pixel; gives each old group's new number.
-std::vector<int32_t> Relabel(std::span<RichPixel> pixels, std::vector<int32_t>& parent) {
-    const auto find = [&](int32_t r) {
-        while (parent[static_cast<std::size_t>(r)] != r) {
-            r = parent[static_cast<std::size_t>(r)] = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(r)])];
-        }
-        return r;
-    };
-    std::vector<int32_t> byRoot(parent.size(), -1);
-    int32_t count = 0;
-    for (RichPixel& pixel : pixels) {
-        int32_t& n = byRoot[static_cast<std::size_t>(find(pixel.group))];
-        if (n < 0) {
-            n = count++;
-        }
-        pixel.group = n;
-    }
-    std::vector<int32_t> number(parent.size());
-    for (std::size_t r = 0; r < parent.size(); ++r) {
-        number[r] = byRoot[static_cast<std::size_t>(find(static_cast<int32_t>(r)))];
-    }
-    return number;
-}
-
-// Joins each pair of groups for which join(a, b) holds; gives each old group's new number.
-template <class Join>
-std::vector<int32_t> JoinPairs(std::span<RichPixel> pixels, int32_t width, int32_t height, int32_t regions, Join join);
-
-// Calls visit(a, b) for each pair of side-by-side pixels of two different groups.
-template <class Visit>
-void ForEachNeighbourPair(std::span<const RichPixel> pixels, int32_t width, int32_t height, Visit visit) {
-    for (int32_t y = 0; y < height; ++y) {
-        const RichPixel* row = pixels.data() + static_cast<std::size_t>(y) * width;
-        for (int32_t x = 0; x < width; ++x) {
-            if (x + 1 < width && row[x].group != row[x + 1].group) {
-                visit(row[x].group, row[x + 1].group);
-            }
-            if (y + 1 < height && row[x].group != row[x + width].group) {
-                visit(row[x].group, row[x + width].group);
-            }
-        }
-    }
-}
-
-template <class Join>
-std::vector<int32_t> JoinPairs(std::span<RichPixel> pixels, int32_t width, int32_t height, int32_t regions, Join join) {
-    std::vector<int32_t> parent(static_cast<std::size_t>(regions));
-    std::iota(parent.begin(), parent.end(), 0);
-    const auto find = [&](int32_t r) {
-        while (parent[static_cast<std::size_t>(r)] != r) {
-            r = parent[static_cast<std::size_t>(r)] = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(r)])];
-        }
-        return r;
-    };
-    ForEachNeighbourPair(pixels, width, height, [&](int32_t a, int32_t b) {
-        if (join(a, b)) {
-            const int32_t ra = find(a), rb = find(b);
-            parent[static_cast<std::size_t>(std::max(ra, rb))] = std::min(ra, rb);
-        }
-    });
-    return Relabel(pixels, parent);
-}
-
-// Each group becomes as many groups as it has 4-connected parts (a part touching the rest only
-// at a corner is a place of its own to paint): runs of a group along each row, joined to the
-// runs of the same group they touch in the row above. Gives the count, numbered by first pixel.
-int32_t SplitIntoConnectedParts(std::span<RichPixel> pixels, int32_t width, int32_t height) {
+// Each area of one key (pixel index to a number) becomes a group of its own, as many groups as
+// it has 4-connected parts (a part touching the rest only at a corner is a place of its own to
+// paint): runs of a key along each row, joined to the runs of the same key they touch in the
+// row above. Gives the count, numbered by first pixel.
+template <class Key>
+int32_t SplitIntoConnectedParts(std::span<RichPixel> pixels, int32_t width, int32_t height, Key key) {
     struct Run {
         int32_t start, end, part; // [start, end) of its row
     };
@@ -162,11 +105,11 @@ int32_t SplitIntoConnectedParts(std::span<RichPixel> pixels, int32_t width, int3
     std::vector<Run> above, here;
     std::vector<int32_t> partOfRun; // the parts, run by run in scan order
     for (int32_t y = 0; y < height; ++y) {
-        const RichPixel* row = pixels.data() + static_cast<std::size_t>(y) * width;
         here.clear();
+        const std::size_t first = static_cast<std::size_t>(y) * width;
         for (int32_t x = 0; x < width;) {
             int32_t end = x + 1;
-            while (end < width && row[end].group == row[x].group) {
+            while (end < width && key(first + end) == key(first + x)) {
                 ++end;
             }
             here.push_back({x, end, static_cast<int32_t>(parent.size())});
@@ -179,7 +122,7 @@ int32_t SplitIntoConnectedParts(std::span<RichPixel> pixels, int32_t width, int3
                 ++j;
             }
             for (std::size_t k = j; k < above.size() && above[k].start < run.end; ++k) {
-                if (row[run.start].group == row[above[k].start - width].group) {
+                if (key(first + run.start) == key(first - width + above[k].start)) {
                     const int32_t a = find(run.part), b = find(above[k].part);
                     parent[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
                 }
@@ -194,10 +137,10 @@ int32_t SplitIntoConnectedParts(std::span<RichPixel> pixels, int32_t width, int3
     int32_t count = 0;
     std::size_t run = 0;
     for (int32_t y = 0; y < height; ++y) {
-        RichPixel* row = pixels.data() + static_cast<std::size_t>(y) * width;
+        const std::size_t first = static_cast<std::size_t>(y) * width;
         for (int32_t x = 0; x < width; ++run) {
             int32_t end = x + 1;
-            while (end < width && row[end].group == row[x].group) {
+            while (end < width && key(first + end) == key(first + x)) {
                 ++end;
             }
             int32_t& n = number[static_cast<std::size_t>(find(partOfRun[run]))];
@@ -205,15 +148,11 @@ int32_t SplitIntoConnectedParts(std::span<RichPixel> pixels, int32_t width, int3
                 n = count++;
             }
             for (; x < end; ++x) {
-                row[x].group = n;
+                pixels[first + x].group = n;
             }
         }
     }
     return count;
-}
-
-int32_t CountOf(const std::vector<int32_t>& number) {
-    return number.empty() ? 0 : *std::max_element(number.begin(), number.end()) + 1;
 }
 
 // The squared distance of f's lower envelope of parabolas (Felzenszwalb and Huttenlocher), in
@@ -272,60 +211,253 @@ void DistanceAlongLine(float* f, std::size_t n, std::size_t stride, std::vector<
     }
 }
 
+// Runs task(0 … count − 1) on the pool, or here when there is none.
+void RunTasks(ThreadPool* pool, int count, const std::function<void(int)>& task) {
+    if (pool != nullptr && count > 1) {
+        pool->Run(count, task);
+    } else {
+        for (int i = 0; i < count; ++i) {
+            task(i);
+        }
+    }
+}
+
 // Each region's number place: the pixel farthest from the region's edge pixels (those with a
 // side neighbour in another region or beyond the picture), by the exact Euclidean distance
-// transform. The circle reaches to the edge pixels' far side: half a pixel more.
+// transform (columns, then rows; each in parts on the pool). The circle reaches to the edge
+// pixels' far side: half a pixel more.
 std::vector<NumberPlace> NumberPlaces(std::span<const RichPixel> pixels, int32_t width, int32_t height,
-                                      int32_t regions) {
-    std::vector<float> distance(pixels.size(), std::numeric_limits<float>::infinity());
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-            const std::size_t p = static_cast<std::size_t>(y) * width + x;
-            const int32_t g = pixels[p].group;
-            const bool edge = x == 0 || y == 0 || x + 1 == width || y + 1 == height || pixels[p - 1].group != g ||
-                              pixels[p + 1].group != g || pixels[p - width].group != g || pixels[p + width].group != g;
-            if (edge) {
-                distance[p] = 0;
-            }
-        }
-    }
-    std::vector<float> d, z;
-    std::vector<int> v;
-    // Columns a block at a time, copied out row by row: each row of the block is one cache line.
-    constexpr int32_t kBlock = 16;
-    std::vector<float> columns(static_cast<std::size_t>(kBlock) * height);
-    for (int32_t left = 0; left < width; left += kBlock) {
-        const int32_t block = std::min(kBlock, width - left);
+                                      int32_t regions, ThreadPool* pool) {
+    std::vector<float> distance = HugePageVector<float>(pixels.size());
+    distance.resize(pixels.size());
+    const RowStrips strips(0, height, pool);
+    // Down the columns first: the distance to the nearest edge pixel above or below, in two
+    // scans of whole rows (the pool's tasks take slices of the columns), then squared.
+    const int tasks = pool != nullptr ? std::min(pool->Threads(), width) : 1;
+    RunTasks(pool, tasks, [&](int task) {
+        const int32_t left = width * task / tasks, right = width * (task + 1) / tasks;
         for (int32_t y = 0; y < height; ++y) {
-            const float* row = distance.data() + static_cast<std::size_t>(y) * width + left;
-            for (int32_t c = 0; c < block; ++c) {
-                columns[static_cast<std::size_t>(c) * height + y] = row[c];
+            const RichPixel* row = pixels.data() + static_cast<std::size_t>(y) * width;
+            float* here = distance.data() + static_cast<std::size_t>(y) * width;
+            for (int32_t x = left; x < right; ++x) {
+                const int32_t g = row[x].group;
+                const bool edge = x == 0 || y == 0 || x + 1 == width || y + 1 == height || row[x - 1].group != g ||
+                                  row[x + 1].group != g || row[x - width].group != g || row[x + width].group != g;
+                here[x] = edge ? 0 : here[x - width] + 1;
             }
         }
-        for (int32_t c = 0; c < block; ++c) {
-            DistanceAlongLine(columns.data() + static_cast<std::size_t>(c) * height, static_cast<std::size_t>(height), 1, d, v, z);
-        }
-        for (int32_t y = 0; y < height; ++y) {
-            float* row = distance.data() + static_cast<std::size_t>(y) * width + left;
-            for (int32_t c = 0; c < block; ++c) {
-                row[c] = columns[static_cast<std::size_t>(c) * height + y];
+        for (int32_t y = height - 1; y >= 0; --y) {
+            float* here = distance.data() + static_cast<std::size_t>(y) * width;
+            for (int32_t x = left; x < right; ++x) {
+                if (y + 1 < height) {
+                    here[x] = std::min(here[x], here[x + width] + 1);
+                }
+            }
+            if (y + 1 < height) {
+                float* below = here + width;
+                for (int32_t x = left; x < right; ++x) {
+                    below[x] *= below[x];
+                }
             }
         }
-    }
-    for (int32_t y = 0; y < height; ++y) {
-        DistanceAlongLine(distance.data() + static_cast<std::size_t>(y) * width, static_cast<std::size_t>(width), 1, d, v, z);
-    }
+        for (int32_t x = left; x < right; ++x) {
+            distance[static_cast<std::size_t>(x)] *= distance[static_cast<std::size_t>(x)];
+        }
+    });
+    // Rows, and each strip's farthest pixel of each region (the first of equals, as one pass
+    // in row order would find).
+    std::vector<std::vector<float>> farthest(static_cast<std::size_t>(strips.Count()));
+    std::vector<std::vector<std::size_t>> at(farthest.size());
+    RunTasks(pool, strips.Count(), [&](int strip) {
+        std::vector<float> d, z;
+        std::vector<int> v;
+        auto& far = farthest[static_cast<std::size_t>(strip)];
+        auto& where = at[static_cast<std::size_t>(strip)];
+        far.assign(static_cast<std::size_t>(regions), -1);
+        where.assign(static_cast<std::size_t>(regions), 0);
+        for (int32_t y = strips.First(strip); y < strips.End(strip); ++y) {
+            float* row = distance.data() + static_cast<std::size_t>(y) * width;
+            DistanceAlongLine(row, static_cast<std::size_t>(width), 1, d, v, z);
+            for (int32_t x = 0; x < width; ++x) {
+                const std::size_t p = static_cast<std::size_t>(y) * width + x;
+                const auto r = static_cast<std::size_t>(pixels[p].group);
+                if (row[x] > far[r]) {
+                    far[r] = row[x];
+                    where[r] = p;
+                }
+            }
+        }
+    });
     std::vector<NumberPlace> places(static_cast<std::size_t>(regions));
-    std::vector<float> farthest(static_cast<std::size_t>(regions), -1);
-    for (std::size_t p = 0; p < pixels.size(); ++p) {
-        const auto r = static_cast<std::size_t>(pixels[p].group);
-        if (distance[p] > farthest[r]) {
-            farthest[r] = distance[p];
-            places[r] = {static_cast<double>(p % width) + 0.5, static_cast<double>(p / width) + 0.5,
-                         std::sqrt(static_cast<double>(distance[p])) + 0.5};
+    std::vector<float> best(static_cast<std::size_t>(regions), -1);
+    for (std::size_t s = 0; s < farthest.size(); ++s) {
+        for (std::size_t r = 0; r < best.size(); ++r) {
+            if (farthest[s][r] > best[r]) {
+                best[r] = farthest[s][r];
+                const std::size_t p = at[s][r];
+                places[r] = {static_cast<double>(p % width) + 0.5, static_cast<double>(p / width) + 0.5,
+                             std::sqrt(static_cast<double>(best[r])) + 0.5};
+            }
         }
     }
     return places;
+}
+
+// CIELAB of sRGB bytes by tables, for every pixel: f(t) interpolated between 4096 steps (within
+// 0.01 of L, a or b), in floats.
+class FastLab {
+  public:
+    FastLab() {
+        for (std::size_t c = 0; c < linear_.size(); ++c) {
+            linear_[c] = static_cast<float>(kLinearLight[c]);
+        }
+        for (std::size_t i = 0; i < f_.size(); ++i) {
+            const double t = static_cast<double>(i) / kSteps;
+            f_[i] = static_cast<float>(t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116);
+        }
+    }
+    std::array<float, 3> operator()(const RichPixel& pixel) const {
+        const float r = linear_[pixel.red], g = linear_[pixel.green], b = linear_[pixel.blue];
+        const float fx = F((0.4124f * r + 0.3576f * g + 0.1805f * b) / 0.95047f);
+        const float fy = F(0.2126f * r + 0.7152f * g + 0.0722f * b);
+        const float fz = F((0.0193f * r + 0.1192f * g + 0.9505f * b) / 1.08883f);
+        return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
+    }
+
+  private:
+    static constexpr int kSteps = 4096;
+    float F(float t) const {
+        const float at = std::clamp(t, 0.0f, 1.0f) * kSteps;
+        const auto i = std::min(static_cast<std::size_t>(at), static_cast<std::size_t>(kSteps) - 1);
+        return f_[i] + (f_[i + 1] - f_[i]) * (at - static_cast<float>(i));
+    }
+    std::array<float, 256> linear_{};
+    std::array<float, kSteps + 1> f_{};
+};
+
+// A row's colours in CIELAB, one array a channel (so that loops over a row vectorise).
+struct LabRow {
+    std::vector<float> L, a, b;
+    explicit LabRow(std::size_t width) : L(width), a(width), b(width) {}
+};
+
+// Each pixel's nearest paint by its colour blurred over the 5 × 5 pixels around it (in CIELAB;
+// rows and columns past the picture's edge repeat it): noise and grain do not break a band of
+// one paint into specks, and the bands' borders follow the colours smoothly. In strips on the
+// pool, each keeping a window of its rows' sums across.
+std::vector<uint8_t> NearestPaints(std::span<const RichPixel> pixels, int32_t width, int32_t height,
+                                   const std::vector<Lab>& paints, ThreadPool* pool) {
+    static const FastLab lab;
+    constexpr int32_t kReach = 2;
+    constexpr int32_t kWindow = 2 * kReach + 1;
+    constexpr float kArea = kWindow * kWindow; // paints are compared with the window's sums
+    const auto w = static_cast<std::size_t>(width);
+    std::vector<uint8_t> nearest(pixels.size());
+    const RowStrips strips(0, height, pool);
+    RunTasks(pool, strips.Count(), [&](int strip) {
+        std::vector<LabRow> across(kWindow, LabRow(w)); // the window's rows, each summed across
+        LabRow window(w), row(w + 2 * kReach);
+        std::vector<float> best(w);
+        std::vector<int32_t> choice(w);
+        const auto sumAcross = [&](int32_t y, LabRow& sums) {
+            const RichPixel* source = pixels.data() + static_cast<std::size_t>(std::clamp(y, 0, height - 1)) * w;
+            for (int32_t x = -kReach; x < width + kReach; ++x) {
+                const auto [L, a, b] = lab(source[std::clamp(x, 0, width - 1)]);
+                row.L[static_cast<std::size_t>(x + kReach)] = L, row.a[static_cast<std::size_t>(x + kReach)] = a;
+                row.b[static_cast<std::size_t>(x + kReach)] = b;
+            }
+            for (auto [in, out] : {std::pair{&row.L, &sums.L}, {&row.a, &sums.a}, {&row.b, &sums.b}}) {
+                float sum = 0;
+                for (int32_t k = 0; k < kWindow - 1; ++k) {
+                    sum += (*in)[static_cast<std::size_t>(k)];
+                }
+                for (std::size_t x = 0; x < w; ++x) {
+                    sum += (*in)[x + kWindow - 1];
+                    (*out)[x] = sum;
+                    sum -= (*in)[x];
+                }
+            }
+        };
+        const auto slot = [&](int32_t y) -> LabRow& { return across[static_cast<std::size_t>((y % kWindow + kWindow) % kWindow)]; };
+        const int32_t first = strips.First(strip);
+        for (int32_t y = first - kReach; y < first + kReach; ++y) {
+            sumAcross(y, slot(y));
+        }
+        for (int32_t y = first; y < strips.End(strip); ++y) {
+            sumAcross(y + kReach, slot(y + kReach)); // over the row that left the window
+            // Summed top to bottom: the same floats whatever the strips.
+            window = slot(y - kReach);
+            for (int32_t k = 1 - kReach; k <= kReach; ++k) {
+                const LabRow& sums = slot(y + k);
+                for (std::size_t x = 0; x < w; ++x) {
+                    window.L[x] += sums.L[x], window.a[x] += sums.a[x], window.b[x] += sums.b[x];
+                }
+            }
+            uint8_t* out = nearest.data() + static_cast<std::size_t>(y) * w;
+            std::fill(best.begin(), best.end(), std::numeric_limits<float>::max());
+            for (std::size_t p = 0; p < paints.size(); ++p) {
+                const float L = static_cast<float>(paints[p].L) * kArea, a = static_cast<float>(paints[p].a) * kArea,
+                            b = static_cast<float>(paints[p].b) * kArea;
+                const auto paint = static_cast<int32_t>(p);
+                const float *rowL = window.L.data(), *rowA = window.a.data(), *rowB = window.b.data();
+                float* nearestSoFar = best.data();
+                int32_t* chosen = choice.data();
+                for (std::size_t x = 0; x < w; ++x) {
+                    const float dL = rowL[x] - L, da = rowA[x] - a, db = rowB[x] - b;
+                    const float d = dL * dL + da * da + db * db;
+                    const float before = nearestSoFar[x];
+                    const int32_t was = chosen[x];
+                    chosen[x] = d < before ? paint : was;
+                    nearestSoFar[x] = std::min(d, before);
+                }
+            }
+            std::copy(choice.begin(), choice.end(), out);
+        }
+    });
+    return nearest;
+}
+
+// The fewest pixels a region holding the smallest number can have: the circle that number
+// needs, less a pixel of its radius.
+int64_t SmallestNumberArea(const PaintByNumberOptions& options) {
+    const double radiusMm = options.clearanceMm + options.smallestNumberMm * std::hypot(0.3, 0.36);
+    const double radius = std::max(radiusMm / options.mmPerPixel - 1, 0.0);
+    return static_cast<int64_t>(std::floor(std::numbers::pi * radius * radius));
+}
+
+// A region whose pixels are nearest to different paints splits where they differ (a gradient
+// into bands, as a painter would paint it); parts too small to hold a number then join their
+// cheapest neighbour, the smallest first. Gives the graph of the parts (the records' groups,
+// numbered by first pixel) with those joins made.
+RegionGraph SplitByPaint(std::span<RichPixel> pixels, int32_t width, int32_t height,
+                         const std::vector<uint8_t>& nearestPaint, int64_t smallest, ThreadPool* pool) {
+    const int32_t parts = SplitIntoConnectedParts(pixels, width, height, [&](std::size_t p) {
+        return static_cast<uint64_t>(pixels[p].group) << 8 | nearestPaint[p];
+    });
+    RegionGraph graph = BuildGraph(pixels, width, height, parts, pool);
+    MergeSmall(graph, RootsSmallerThan(graph, parts, smallest), smallest, parts);
+    return graph;
+}
+
+// The records' groups as their roots in the graph, renumbered by first pixel: `nodeOf` gives
+// each group's node, and gets each new number's root. Gives the count.
+int32_t RelabelByRoots(std::span<RichPixel> pixels, RegionGraph& graph, std::vector<int32_t>& nodeOf) {
+    std::vector<int32_t> rootOfGroup(nodeOf.size());
+    for (std::size_t g = 0; g < nodeOf.size(); ++g) {
+        rootOfGroup[g] = graph.Find(nodeOf[g]);
+    }
+    std::vector<int32_t> number(static_cast<std::size_t>(graph.Count()), -1); // by root
+    nodeOf.clear();
+    for (RichPixel& pixel : pixels) {
+        const int32_t root = rootOfGroup[static_cast<std::size_t>(pixel.group)];
+        int32_t& n = number[static_cast<std::size_t>(root)];
+        if (n < 0) {
+            n = static_cast<int32_t>(nodeOf.size());
+            nodeOf.push_back(root);
+        }
+        pixel.group = n;
+    }
+    return static_cast<int32_t>(nodeOf.size());
 }
 
 int DigitsOf(std::size_t number) { return number >= 10 ? 1 + DigitsOf(number / 10) : 1; }
@@ -463,7 +595,7 @@ double NumberHeightMm(double radiusMm, int digits, double clearanceMm) {
 }
 
 PaintByNumber MakePaintByNumber(std::span<RichPixel> pixels, int32_t width, int32_t height, int32_t regions,
-                                const PaintByNumberOptions& options) {
+                                const PaintByNumberOptions& options, ThreadPool* pool) {
     PaintByNumber sheet;
     sheet.palette = options.palette.empty() ? KMeansPalette(pixels, regions, std::clamp(options.colours, 2, 64))
                                             : options.palette;
@@ -474,59 +606,51 @@ PaintByNumber MakePaintByNumber(std::span<RichPixel> pixels, int32_t width, int3
     for (const Paint& paint : sheet.palette) {
         paints.push_back(LabOfPaint(paint));
     }
-    regions = SplitIntoConnectedParts(pixels, width, height);
+    RegionGraph graph = SplitByPaint(pixels, width, height, NearestPaints(pixels, width, height, paints, pool),
+                                     SmallestNumberArea(options), pool);
+    const int32_t parts = graph.Count();
+    std::vector<int32_t> paintOf(static_cast<std::size_t>(parts)); // by root
+    std::vector<int32_t> rootOf(static_cast<std::size_t>(parts)); // by group
+    std::iota(rootOf.begin(), rootOf.end(), 0);
     for (int round = 0;; ++round) {
-        // Each region takes its nearest paint; neighbours with the same paint become one region.
-        const RegionStats stats = StatsOf(pixels, regions);
-        std::vector<int32_t> paintOf(static_cast<std::size_t>(regions));
-        for (int32_t r = 0; r < regions; ++r) {
-            paintOf[static_cast<std::size_t>(r)] = static_cast<int32_t>(Nearest(stats.lab[static_cast<std::size_t>(r)], paints));
+        // Each region takes the paint nearest its colour; neighbours with the same paint join.
+        for (int32_t r = 0; r < parts; ++r) {
+            if (graph.Find(r) == r) {
+                paintOf[static_cast<std::size_t>(r)] = static_cast<int32_t>(Nearest(graph.Colour(r), paints));
+            }
         }
-        const std::vector<int32_t> joined = JoinPairs(pixels, width, height, regions, [&](int32_t a, int32_t b) {
-            return paintOf[static_cast<std::size_t>(a)] == paintOf[static_cast<std::size_t>(b)];
+        graph.ForEachEdge([&](int32_t a, int32_t b) {
+            a = graph.Find(a), b = graph.Find(b);
+            if (a != b && paintOf[static_cast<std::size_t>(a)] == paintOf[static_cast<std::size_t>(b)]) {
+                graph.Merge(a, b); // the root keeps the paint both have
+            }
         });
-        regions = CountOf(joined);
-        sheet.paintOf.assign(static_cast<std::size_t>(regions), 0);
-        for (std::size_t r = 0; r < joined.size(); ++r) {
-            sheet.paintOf[static_cast<std::size_t>(joined[r])] = paintOf[r];
+        regions = RelabelByRoots(pixels, graph, rootOf);
+        sheet.paintOf.resize(static_cast<std::size_t>(regions));
+        for (int32_t n = 0; n < regions; ++n) {
+            sheet.paintOf[static_cast<std::size_t>(n)] = paintOf[static_cast<std::size_t>(rootOf[static_cast<std::size_t>(n)])];
         }
-        sheet.places = NumberPlaces(pixels, width, height, regions);
-        std::vector<bool> tooSmall(static_cast<std::size_t>(regions), false);
-        bool any = false;
-        for (int32_t r = 0; r < regions; ++r) {
-            const int digits = DigitsOf(static_cast<std::size_t>(sheet.paintOf[static_cast<std::size_t>(r)]) + 1);
-            const double radiusMm = sheet.places[static_cast<std::size_t>(r)].radius * options.mmPerPixel;
-            tooSmall[static_cast<std::size_t>(r)] =
-                NumberHeightMm(radiusMm, digits, options.clearanceMm) < options.smallestNumberMm;
-            any = any || tooSmall[static_cast<std::size_t>(r)];
+        sheet.places = NumberPlaces(pixels, width, height, regions, pool);
+        // A region too small for its number joins its cheapest neighbour (the least colour error).
+        std::vector<int32_t> tooSmall;
+        for (int32_t n = 0; n < regions; ++n) {
+            const int digits = DigitsOf(static_cast<std::size_t>(sheet.paintOf[static_cast<std::size_t>(n)]) + 1);
+            const double radiusMm = sheet.places[static_cast<std::size_t>(n)].radius * options.mmPerPixel;
+            if (NumberHeightMm(radiusMm, digits, options.clearanceMm) < options.smallestNumberMm) {
+                tooSmall.push_back(rootOf[static_cast<std::size_t>(n)]);
+            }
         }
-        if (!any || regions < 2 || round + 1 == kNumberRounds) {
+        if (tooSmall.empty() || regions < 2 || round + 1 == kNumberRounds) {
             break;
         }
-        // A region too small for its number joins its most alike neighbour.
-        const RegionStats now = StatsOf(pixels, regions);
-        std::vector<int32_t> into(static_cast<std::size_t>(regions), -1);
-        std::vector<double> closest(static_cast<std::size_t>(regions), std::numeric_limits<double>::max());
-        const auto consider = [&](int32_t small, int32_t other) {
-            const double d = SquaredDistance(now.lab[static_cast<std::size_t>(small)], now.lab[static_cast<std::size_t>(other)]);
-            if (tooSmall[static_cast<std::size_t>(small)] && d < closest[static_cast<std::size_t>(small)]) {
-                closest[static_cast<std::size_t>(small)] = d;
-                into[static_cast<std::size_t>(small)] = other;
-            }
-        };
-        ForEachNeighbourPair(pixels, width, height, [&](int32_t a, int32_t b) {
-            consider(a, b);
-            consider(b, a);
-        });
-        regions = CountOf(JoinPairs(pixels, width, height, regions, [&](int32_t a, int32_t b) {
-            return into[static_cast<std::size_t>(a)] == b || into[static_cast<std::size_t>(b)] == a;
-        }));
+        MergeSmall(graph, std::move(tooSmall), 1, regions);
     }
-    const RegionStats final = StatsOf(pixels, regions);
     sheet.share.assign(sheet.palette.size(), 0);
-    for (int32_t r = 0; r < regions; ++r) {
-        sheet.share[static_cast<std::size_t>(sheet.paintOf[static_cast<std::size_t>(r)])] +=
-            static_cast<double>(final.count[static_cast<std::size_t>(r)]) / static_cast<double>(pixels.size());
+    for (int32_t r = 0; r < parts; ++r) {
+        if (graph.Find(r) == r) {
+            sheet.share[static_cast<std::size_t>(paintOf[static_cast<std::size_t>(r)])] +=
+                static_cast<double>(graph.Size(r)) / static_cast<double>(pixels.size());
+        }
     }
     return sheet;
 }

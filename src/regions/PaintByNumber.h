@@ -12,6 +12,8 @@
 
 namespace dravolin {
 
+class ThreadPool;
+
 // A paint: its name and colour (sRGB). Its number on a sheet is its place in the palette, from 1.
 struct Paint {
     std::string name;
@@ -74,7 +76,7 @@ std::vector<Paint> KMeansPalette(std::span<const RichPixel> pixels, int32_t regi
 // than the smallest size merges into its most alike neighbour, until every number fits. Groups
 // are renumbered by their first pixel; the colours are left as they are.
 PaintByNumber MakePaintByNumber(std::span<RichPixel> pixels, int32_t width, int32_t height, int32_t regions,
-                                const PaintByNumberOptions& options);
+                                const PaintByNumberOptions& options, ThreadPool* pool = nullptr);
 
 // Numbers the records' groups 0, 1, 2 … by their first pixel, whatever numbers they had (a
 // project's stored groups may be any); gives the count.

@@ -2,6 +2,7 @@
 
 #include "io/HugePages.h"
 #include "regions/Cielab.h"
+#include "regions/RegionGraph.h"
 #include "segment/ThreadPool.h"
 
 #include <algorithm>
@@ -25,163 +26,6 @@ constexpr int kFinalRounds = 4;
 constexpr int64_t kSpeck = 16;       // pixels
 constexpr int64_t kFineBudget = 64;  // pixels a fine region at least, on average
 constexpr int32_t kFinePerRegion = 3; // fine regions (past the specks) for each region asked
-
-// Linear light in whole units, so that sums are exact in any order.
-constexpr double kLinearLightUnit = 65535;
-const std::array<int32_t, 256> kLinearLightUnits = [] {
-    std::array<int32_t, 256> table{};
-    for (std::size_t c = 0; c < table.size(); ++c) {
-        table[c] = static_cast<int32_t>(std::lround(kLinearLight[c] * kLinearLightUnit));
-    }
-    return table;
-}();
-
-// The fine regions as they merge: union–find over them, each root with its size, colour sums
-// and the list of its edges (a linked list of edge ends, so two lists join in constant time).
-class RegionGraph {
-  public:
-    explicit RegionGraph(int32_t count)
-        : parent_(static_cast<std::size_t>(count)), size_(parent_.size(), 0), sums_(parent_.size()),
-          lab_(parent_.size()), head_(parent_.size(), -1), tail_(parent_.size(), -1),
-          family_(parent_.size()) {
-        std::iota(parent_.begin(), parent_.end(), 0);
-        std::iota(family_.begin(), family_.end(), 0);
-    }
-
-    // Regions of one family are the pieces of a region split at a neck: merged again they would
-    // be split again, so they merge only when nothing else is next to them.
-    void SetFamilies(std::vector<int32_t> families) { family_ = std::move(families); }
-    int32_t FamilyOf(int32_t root) const { return family_[static_cast<std::size_t>(root)]; }
-    bool SameFamily(int32_t a, int32_t b) const { return FamilyOf(a) == FamilyOf(b); }
-
-    // Adds `count` pixels whose linear light sums to `sums` (in LinearLightUnits).
-    void AddPixels(int32_t region, int64_t count, const std::array<int64_t, 3>& sums) {
-        size_[region] += count;
-        for (int c = 0; c < 3; ++c) {
-            sums_[region][c] += sums[c];
-        }
-    }
-    void FinishColours() {
-        for (std::size_t r = 0; r < parent_.size(); ++r) {
-            UpdateLab(static_cast<int32_t>(r));
-        }
-    }
-    void Reserve(std::size_t edges) {
-        other_.reserve(2 * edges);
-        next_.reserve(2 * edges);
-    }
-    void AddEdge(int32_t a, int32_t b) {
-        Append(a, b);
-        Append(b, a);
-    }
-
-    // Every edge once, as added: (a, b) with its two ends side by side.
-    template <class Visit>
-    void ForEachEdge(Visit visit) const {
-        for (std::size_t e = 0; e + 1 < other_.size(); e += 2) {
-            visit(other_[e + 1], other_[e]);
-        }
-    }
-    std::size_t EdgeCount() const { return other_.size() / 2; }
-
-    int32_t Find(int32_t r) {
-        while (parent_[r] != r) {
-            parent_[r] = parent_[parent_[r]];
-            r = parent_[r];
-        }
-        return r;
-    }
-    int64_t Size(int32_t root) const { return size_[root]; }
-
-    // Ward's cost of merging two roots: what the merged region's squared error grows by.
-    double Cost(int32_t a, int32_t b) const {
-        const double d = SquaredDistance(lab_[a], lab_[b]);
-        const double na = static_cast<double>(size_[a]), nb = static_cast<double>(size_[b]);
-        return na * nb / (na + nb) * d;
-    }
-
-    // Merges two roots; gives the root of the whole.
-    int32_t Merge(int32_t a, int32_t b) {
-        if (size_[a] < size_[b]) {
-            std::swap(a, b);
-        }
-        parent_[b] = a;
-        size_[a] += size_[b];
-        for (int c = 0; c < 3; ++c) {
-            sums_[a][c] += sums_[b][c];
-        }
-        UpdateLab(a);
-        if (head_[b] >= 0) {
-            if (head_[a] < 0) {
-                head_[a] = head_[b];
-            } else {
-                next_[tail_[a]] = head_[b];
-            }
-            tail_[a] = tail_[b];
-        }
-        return a;
-    }
-
-    // The root's cheapest neighbour outside its family (or in it, when there is no other), or
-    // −1; drops the ends that lead back into the root.
-    int32_t CheapestNeighbour(int32_t root) {
-        int32_t best = -1;
-        std::pair<bool, double> bestCost{};
-        int32_t previous = -1;
-        for (int32_t e = head_[root]; e >= 0; e = next_[e]) {
-            const int32_t other = Find(other_[e]);
-            if (other == root) {
-                Unlink(root, previous, e);
-                continue;
-            }
-            other_[e] = other;
-            const std::pair<bool, double> cost{SameFamily(root, other), Cost(root, other)};
-            if (best < 0 || cost < bestCost) {
-                best = other;
-                bestCost = cost;
-            }
-            previous = e;
-        }
-        return best;
-    }
-
-  private:
-    void UpdateLab(int32_t r) {
-        const double n = static_cast<double>(std::max<int64_t>(size_[r], 1));
-        const double scale = n * kLinearLightUnit;
-        lab_[r] = LabOfLinear(static_cast<double>(sums_[r][0]) / scale, static_cast<double>(sums_[r][1]) / scale,
-                              static_cast<double>(sums_[r][2]) / scale);
-    }
-    void Append(int32_t from, int32_t to) {
-        const auto e = static_cast<int32_t>(other_.size());
-        other_.push_back(to);
-        next_.push_back(-1);
-        if (head_[from] < 0) {
-            head_[from] = e;
-        } else {
-            next_[tail_[from]] = e;
-        }
-        tail_[from] = e;
-    }
-    void Unlink(int32_t root, int32_t previous, int32_t e) {
-        if (previous < 0) {
-            head_[root] = next_[e];
-        } else {
-            next_[previous] = next_[e];
-        }
-        if (tail_[root] == e) {
-            tail_[root] = previous;
-        }
-    }
-
-    std::vector<int32_t> parent_;
-    std::vector<int64_t> size_;
-    std::vector<std::array<int64_t, 3>> sums_; // linear red, green, blue in LinearLightUnits
-    std::vector<Lab> lab_;
-    std::vector<int32_t> head_, tail_;
-    std::vector<int32_t> other_, next_; // edge ends
-    std::vector<int32_t> family_;       // by root
-};
 
 // Step 1: each record's group becomes its fine region, numbered by first pixel; gives the count.
 // A pixel joins the region of its left or upper neighbour whose mean colour is nearest, when
@@ -281,111 +125,6 @@ int32_t GrowFine(std::span<RichPixel> pixels, int32_t width, int32_t height, int
     return count;
 }
 
-// What one strip of rows gives the graph: the touching pairs found along its rows (the first
-// row against the row above too) and each region's pixel count and colour sums over it.
-struct StripScan {
-    std::vector<std::pair<int32_t, int32_t>> pairs;
-    std::vector<std::array<int64_t, 4>> sums; // by region: linear red, green, blue; count
-
-    // A row's colours are summed a run of one region at a time.
-    void ScanRows(const RichPixel* pixels, int32_t width, int32_t first, int32_t end, int32_t count) {
-        sums.assign(static_cast<std::size_t>(count), {});
-        // A border pixel gives a pair or two; most pixels are inside.
-        pairs = HugePageVector<std::pair<int32_t, int32_t>>(static_cast<std::size_t>(end - first) * width / 8);
-        for (int32_t y = first; y < end; ++y) {
-            const RichPixel* row = pixels + static_cast<std::size_t>(y) * width;
-            int32_t run = row[0].group;
-            std::array<int64_t, 4> sum{};
-            for (int32_t x = 0; x < width; ++x) {
-                const RichPixel& pixel = row[x];
-                if (pixel.group != run) {
-                    Add(run, sum);
-                    Pair(run, pixel.group);
-                    run = pixel.group;
-                    sum = {};
-                }
-                sum[0] += kLinearLightUnits[pixel.red];
-                sum[1] += kLinearLightUnits[pixel.green];
-                sum[2] += kLinearLightUnits[pixel.blue];
-                ++sum[3];
-                if (y > 0 && row[x - width].group != pixel.group) {
-                    Pair(row[x - width].group, pixel.group);
-                }
-            }
-            Add(run, sum);
-        }
-    }
-
-  private:
-    void Add(int32_t region, const std::array<int64_t, 4>& sum) {
-        for (int c = 0; c < 4; ++c) {
-            sums[static_cast<std::size_t>(region)][c] += sum[c];
-        }
-    }
-    void Pair(int32_t a, int32_t b) {
-        const std::pair<int32_t, int32_t> ordered{std::min(a, b), std::max(a, b)};
-        if (pairs.empty() || pairs.back() != ordered) {
-            pairs.push_back(ordered);
-        }
-    }
-};
-
-// Each pair of touching fine regions once: the pairs found along the rows (in strips, on the
-// pool) are bucketed by their smaller region (a counting sort), and a mark per region drops the
-// repeats within a bucket. Sums are whole numbers: the graph is the same for any number of strips.
-RegionGraph BuildGraph(std::span<const RichPixel> pixels, int32_t width, int32_t height, int32_t count,
-                       ThreadPool* pool) {
-    RegionGraph graph(count);
-    const RowStrips strips(0, height, pool);
-    std::vector<StripScan> scans(static_cast<std::size_t>(strips.Count()));
-    const auto scan = [&](int strip) {
-        scans[static_cast<std::size_t>(strip)].ScanRows(pixels.data(), width, strips.First(strip), strips.End(strip), count);
-    };
-    if (scans.size() > 1) {
-        pool->Run(strips.Count(), scan);
-    } else {
-        scan(0);
-    }
-    std::vector<std::pair<int32_t, int32_t>> pairs;
-    for (StripScan& strip : scans) {
-        for (int32_t r = 0; r < count; ++r) {
-            const auto& sum = strip.sums[static_cast<std::size_t>(r)];
-            graph.AddPixels(r, sum[3], {sum[0], sum[1], sum[2]});
-        }
-        if (pairs.empty()) {
-            pairs = std::move(strip.pairs);
-        } else {
-            pairs.insert(pairs.end(), strip.pairs.begin(), strip.pairs.end());
-        }
-        strip = {};
-    }
-    graph.FinishColours();
-    std::vector<int32_t> start(static_cast<std::size_t>(count) + 1, 0);
-    for (const auto& [a, b] : pairs) {
-        ++start[static_cast<std::size_t>(a) + 1];
-    }
-    std::partial_sum(start.begin(), start.end(), start.begin());
-    std::vector<int32_t> bucket = HugePageVector<int32_t>(pairs.size());
-    bucket.resize(pairs.size());
-    std::vector<int32_t> fill(start.begin(), start.end() - 1);
-    for (const auto& [a, b] : pairs) {
-        bucket[static_cast<std::size_t>(fill[static_cast<std::size_t>(a)]++)] = b;
-    }
-    graph.Reserve(bucket.size());
-    pairs = {};
-    std::vector<int32_t> seenBy(static_cast<std::size_t>(count), -1);
-    for (int32_t a = 0; a < count; ++a) {
-        for (int32_t i = start[static_cast<std::size_t>(a)]; i < start[static_cast<std::size_t>(a) + 1]; ++i) {
-            const int32_t b = bucket[static_cast<std::size_t>(i)];
-            if (seenBy[static_cast<std::size_t>(b)] != a) {
-                seenBy[static_cast<std::size_t>(b)] = a;
-                graph.AddEdge(a, b);
-            }
-        }
-    }
-    return graph;
-}
-
 struct Candidate {
     double cost;
     int32_t a, b;
@@ -414,34 +153,6 @@ int32_t MergeToCount(RegionGraph& graph, int32_t regions, int32_t target) {
         }
         graph.Merge(a, b);
         --regions;
-    }
-    return regions;
-}
-
-// Steps 3 and 4: each region of `roots` merges into its cheapest neighbour, the smallest first,
-// until it reaches `smallest` pixels (1: one merge each).
-int32_t MergeSmall(RegionGraph& graph, std::vector<int32_t> roots, int64_t smallest, int32_t regions) {
-    using Entry = std::pair<int64_t, int32_t>;
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
-    for (const int32_t r : roots) {
-        queue.push({graph.Size(r), r});
-    }
-    const bool once = smallest <= 1;
-    while (!queue.empty() && regions > 1) {
-        const auto [size, r] = queue.top();
-        queue.pop();
-        if (graph.Find(r) != r || graph.Size(r) != size || (!once && size >= smallest)) {
-            continue; // merged already, or queued again with its new size
-        }
-        const int32_t neighbour = graph.CheapestNeighbour(r);
-        if (neighbour < 0) {
-            continue;
-        }
-        const int32_t merged = graph.Merge(r, neighbour);
-        --regions;
-        if (!once && graph.Size(merged) < smallest) {
-            queue.push({graph.Size(merged), merged});
-        }
     }
     return regions;
 }
@@ -805,16 +516,6 @@ std::vector<int32_t> GroupsOf(std::span<const RichPixel> pixels) {
         groups.push_back(pixel.group);
     }
     return groups;
-}
-
-std::vector<int32_t> RootsSmallerThan(RegionGraph& graph, int32_t count, int64_t smallest) {
-    std::vector<int32_t> small;
-    for (int32_t r = 0; r < count; ++r) {
-        if (graph.Find(r) == r && graph.Size(r) < smallest) {
-            small.push_back(r);
-        }
-    }
-    return small;
 }
 
 // Noise leaves specks of a few pixels: each joins its nearest neighbour first, which spares

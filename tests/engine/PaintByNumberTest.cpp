@@ -2,6 +2,8 @@
 
 #include "regions/PaintByNumber.h"
 
+#include "segment/ThreadPool.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -129,6 +131,77 @@ TEST(PaintByNumber, MergesSamePaintNeighboursAndRegionsTooSmallForTheirNumber) {
         for (std::size_t r = 0; r < sheet.places.size(); ++r) {
             const int digits = sheet.paintOf[r] + 1 >= 10 ? 2 : 1;
             EXPECT_GE(NumberHeightMm(sheet.places[r].radius * c.mmPerPixel, digits, options.clearanceMm), 2) << c.name;
+        }
+    }
+}
+
+// One region over a gradient, red to blue: painted flat it would be one paint for all; split
+// where its pixels' nearest paints change, it becomes a band of each paint, in order. Grain a
+// pixel across does not split a region, and neither does a band too thin to hold a number.
+TEST(PaintByNumber, SplitsARegionWherePaintsChangeButNotAtGrain) {
+    const auto mix = [](int32_t x, int32_t width) {
+        const double t = (x + 0.5) / width;
+        return std::array<uint8_t, 3>{static_cast<uint8_t>(std::lround(220 * (1 - t) + 20 * t)), 20,
+                                      static_cast<uint8_t>(std::lround(20 * (1 - t) + 220 * t))};
+    };
+    const struct {
+        const char* name;
+        Picture picture;
+        std::vector<int32_t> paintsAcross; // the paints along the middle row, left to right
+    } cases[] = {
+        {"a wide gradient", Make(150, 40, [&](int32_t x, int32_t) { return std::pair{0, mix(x, 150)}; }), {1, 3, 2}},
+        {"red with blue grain", Make(60, 40, [](int32_t x, int32_t y) {
+             return std::pair{0, (x * 7 + y * 13) % 11 == 0 ? kBlue : kRed};
+         }), {1}},
+        {"a gradient too narrow for three numbers", Make(30, 40, [&](int32_t x, int32_t) { return std::pair{0, mix(x, 30)}; }), {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<RichPixel> pixels = c.picture.pixels;
+        PaintByNumberOptions options;
+        options.palette = kPaints;
+        options.mmPerPixel = 0.25;
+        const PaintByNumber sheet = MakePaintByNumber(pixels, c.picture.width, c.picture.height, 1, options);
+        const Picture after{c.picture.width, c.picture.height, pixels};
+        std::vector<int32_t> across;
+        for (int32_t x = 0; x < after.width; ++x) {
+            const int32_t paint = sheet.paintOf[static_cast<std::size_t>(after.Group(x, after.height / 2))];
+            if (across.empty() || across.back() != paint) {
+                across.push_back(paint);
+            }
+        }
+        if (c.paintsAcross.empty()) {
+            EXPECT_LT(across.size(), 3u) << c.name;
+        } else {
+            EXPECT_EQ(across, c.paintsAcross) << c.name;
+            EXPECT_EQ(sheet.paintOf.size(), c.paintsAcross.size()) << c.name;
+        }
+    }
+}
+
+// The pool changes how fast a sheet is made, never the sheet.
+TEST(PaintByNumber, GivesTheSameSheetOnAnyNumberOfThreads) {
+    const Picture picture = Make(97, 83, [](int32_t x, int32_t y) {
+        const auto wave = static_cast<uint8_t>(128 + 100 * std::sin(x * 0.11 + y * 0.07));
+        return std::pair{(x / 30) + 4 * (y / 30), std::array<uint8_t, 3>{wave, static_cast<uint8_t>(255 - wave), static_cast<uint8_t>((x * y) % 256)}};
+    });
+    PaintByNumberOptions options;
+    options.colours = 6;
+    options.mmPerPixel = 0.4;
+    std::vector<RichPixel> alone = picture.pixels;
+    const PaintByNumber expected = MakePaintByNumber(alone, picture.width, picture.height, 16, options);
+    for (const int threads : {2, 3, 5}) {
+        ThreadPool pool(threads);
+        std::vector<RichPixel> pixels = picture.pixels;
+        const PaintByNumber sheet = MakePaintByNumber(pixels, picture.width, picture.height, 16, options, &pool);
+        EXPECT_EQ(sheet.palette, expected.palette) << threads;
+        EXPECT_EQ(sheet.paintOf, expected.paintOf) << threads;
+        for (std::size_t p = 0; p < pixels.size(); ++p) {
+            ASSERT_EQ(pixels[p].group, alone[p].group) << threads << " threads, pixel " << p;
+        }
+        ASSERT_EQ(sheet.places.size(), expected.places.size());
+        for (std::size_t r = 0; r < sheet.places.size(); ++r) {
+            EXPECT_EQ(sheet.places[r].x, expected.places[r].x) << threads;
+            EXPECT_EQ(sheet.places[r].y, expected.places[r].y) << threads;
         }
     }
 }

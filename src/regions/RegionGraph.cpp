@@ -1,0 +1,164 @@
+#include "regions/RegionGraph.h"
+
+#include "io/HugePages.h"
+#include "segment/ThreadPool.h"
+
+#include <algorithm>
+#include <cmath>
+#include <queue>
+
+namespace dravolin {
+namespace {
+
+const std::array<int32_t, 256> kLinearLightUnits = [] {
+    std::array<int32_t, 256> table{};
+    for (std::size_t c = 0; c < table.size(); ++c) {
+        table[c] = static_cast<int32_t>(std::lround(kLinearLight[c] * kLinearLightUnit));
+    }
+    return table;
+}();
+
+// What one strip of rows gives the graph: the touching pairs found along its rows (the first
+// row against the row above too) and each region's pixel count and colour sums over it.
+struct StripScan {
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    std::vector<std::array<int64_t, 4>> sums; // by region: linear red, green, blue; count
+
+    // A row's colours are summed a run of one region at a time.
+    void ScanRows(const RichPixel* pixels, int32_t width, int32_t first, int32_t end, int32_t count) {
+        sums.assign(static_cast<std::size_t>(count), {});
+        // A border pixel gives a pair or two; most pixels are inside.
+        pairs = HugePageVector<std::pair<int32_t, int32_t>>(static_cast<std::size_t>(end - first) * width / 8);
+        for (int32_t y = first; y < end; ++y) {
+            const RichPixel* row = pixels + static_cast<std::size_t>(y) * width;
+            int32_t run = row[0].group;
+            std::array<int64_t, 4> sum{};
+            for (int32_t x = 0; x < width; ++x) {
+                const RichPixel& pixel = row[x];
+                if (pixel.group != run) {
+                    Add(run, sum);
+                    Pair(run, pixel.group);
+                    run = pixel.group;
+                    sum = {};
+                }
+                sum[0] += kLinearLightUnits[pixel.red];
+                sum[1] += kLinearLightUnits[pixel.green];
+                sum[2] += kLinearLightUnits[pixel.blue];
+                ++sum[3];
+                if (y > 0 && row[x - width].group != pixel.group) {
+                    Pair(row[x - width].group, pixel.group);
+                }
+            }
+            Add(run, sum);
+        }
+    }
+
+  private:
+    void Add(int32_t region, const std::array<int64_t, 4>& sum) {
+        for (int c = 0; c < 4; ++c) {
+            sums[static_cast<std::size_t>(region)][c] += sum[c];
+        }
+    }
+    void Pair(int32_t a, int32_t b) {
+        const std::pair<int32_t, int32_t> ordered{std::min(a, b), std::max(a, b)};
+        if (pairs.empty() || pairs.back() != ordered) {
+            pairs.push_back(ordered);
+        }
+    }
+};
+
+} // namespace
+
+// Each pair of touching fine regions once: the pairs found along the rows (in strips, on the
+// pool) are bucketed by their smaller region (a counting sort), and a mark per region drops the
+// repeats within a bucket. Sums are whole numbers: the graph is the same for any number of strips.
+RegionGraph BuildGraph(std::span<const RichPixel> pixels, int32_t width, int32_t height, int32_t count,
+                       ThreadPool* pool) {
+    RegionGraph graph(count);
+    const RowStrips strips(0, height, pool);
+    std::vector<StripScan> scans(static_cast<std::size_t>(strips.Count()));
+    const auto scan = [&](int strip) {
+        scans[static_cast<std::size_t>(strip)].ScanRows(pixels.data(), width, strips.First(strip), strips.End(strip), count);
+    };
+    if (scans.size() > 1) {
+        pool->Run(strips.Count(), scan);
+    } else {
+        scan(0);
+    }
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    for (StripScan& strip : scans) {
+        for (int32_t r = 0; r < count; ++r) {
+            const auto& sum = strip.sums[static_cast<std::size_t>(r)];
+            graph.AddPixels(r, sum[3], {sum[0], sum[1], sum[2]});
+        }
+        if (pairs.empty()) {
+            pairs = std::move(strip.pairs);
+        } else {
+            pairs.insert(pairs.end(), strip.pairs.begin(), strip.pairs.end());
+        }
+        strip = {};
+    }
+    graph.FinishColours();
+    std::vector<int32_t> start(static_cast<std::size_t>(count) + 1, 0);
+    for (const auto& [a, b] : pairs) {
+        ++start[static_cast<std::size_t>(a) + 1];
+    }
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    std::vector<int32_t> bucket = HugePageVector<int32_t>(pairs.size());
+    bucket.resize(pairs.size());
+    std::vector<int32_t> fill(start.begin(), start.end() - 1);
+    for (const auto& [a, b] : pairs) {
+        bucket[static_cast<std::size_t>(fill[static_cast<std::size_t>(a)]++)] = b;
+    }
+    graph.Reserve(bucket.size());
+    pairs = {};
+    std::vector<int32_t> seenBy(static_cast<std::size_t>(count), -1);
+    for (int32_t a = 0; a < count; ++a) {
+        for (int32_t i = start[static_cast<std::size_t>(a)]; i < start[static_cast<std::size_t>(a) + 1]; ++i) {
+            const int32_t b = bucket[static_cast<std::size_t>(i)];
+            if (seenBy[static_cast<std::size_t>(b)] != a) {
+                seenBy[static_cast<std::size_t>(b)] = a;
+                graph.AddEdge(a, b);
+            }
+        }
+    }
+    return graph;
+}
+
+int32_t MergeSmall(RegionGraph& graph, std::vector<int32_t> roots, int64_t smallest, int32_t regions) {
+    using Entry = std::pair<int64_t, int32_t>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
+    for (const int32_t r : roots) {
+        queue.push({graph.Size(r), r});
+    }
+    const bool once = smallest <= 1;
+    while (!queue.empty() && regions > 1) {
+        const auto [size, r] = queue.top();
+        queue.pop();
+        if (graph.Find(r) != r || graph.Size(r) != size || (!once && size >= smallest)) {
+            continue; // merged already, or queued again with its new size
+        }
+        const int32_t neighbour = graph.CheapestNeighbour(r);
+        if (neighbour < 0) {
+            continue;
+        }
+        const int32_t merged = graph.Merge(r, neighbour);
+        --regions;
+        if (!once && graph.Size(merged) < smallest) {
+            queue.push({graph.Size(merged), merged});
+        }
+    }
+    return regions;
+}
+
+std::vector<int32_t> RootsSmallerThan(RegionGraph& graph, int32_t count, int64_t smallest) {
+    std::vector<int32_t> small;
+    for (int32_t r = 0; r < count; ++r) {
+        if (graph.Find(r) == r && graph.Size(r) < smallest) {
+            small.push_back(r);
+        }
+    }
+    return small;
+}
+
+} // namespace dravolin
