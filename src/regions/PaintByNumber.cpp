@@ -222,85 +222,125 @@ void RunTasks(ThreadPool* pool, int count, const std::function<void(int)>& task)
     }
 }
 
-// Each region's number place: the pixel farthest from the region's edge pixels (those with a
-// side neighbour in another region or beyond the picture), by the exact Euclidean distance
-// transform (columns, then rows; each in parts on the pool). The circle reaches to the edge
-// pixels' far side: half a pixel more.
-std::vector<NumberPlace> NumberPlaces(std::span<const RichPixel> pixels, int32_t width, int32_t height,
-                                      int32_t regions, ThreadPool* pool) {
-    std::vector<float> distance = HugePageVector<float>(pixels.size());
-    distance.resize(pixels.size());
-    const RowStrips strips(0, height, pool);
-    // Down the columns first: the distance to the nearest edge pixel above or below, in two
-    // scans of whole rows (the pool's tasks take slices of the columns), then squared.
+// The squared Euclidean distance from each pixel of a width × height grid to the nearest pixel
+// for which edge(x, y) holds (the exact transform: down the columns by two scans of whole rows,
+// the pool's tasks taking slices of the columns; then along each row by the lower envelope, in
+// strips). row(strip, y, distances) is called with each row when it is done.
+template <class Edge, class Row>
+void SquaredDistances(int32_t width, int32_t height, Edge edge, Row row, ThreadPool* pool) {
+    std::vector<float> distance = HugePageVector<float>(static_cast<std::size_t>(width) * height);
+    distance.resize(static_cast<std::size_t>(width) * height);
     const int tasks = pool != nullptr ? std::min(pool->Threads(), width) : 1;
     RunTasks(pool, tasks, [&](int task) {
         const int32_t left = width * task / tasks, right = width * (task + 1) / tasks;
         for (int32_t y = 0; y < height; ++y) {
-            const RichPixel* row = pixels.data() + static_cast<std::size_t>(y) * width;
             float* here = distance.data() + static_cast<std::size_t>(y) * width;
             for (int32_t x = left; x < right; ++x) {
-                const int32_t g = row[x].group;
-                const bool edge = x == 0 || y == 0 || x + 1 == width || y + 1 == height || row[x - 1].group != g ||
-                                  row[x + 1].group != g || row[x - width].group != g || row[x + width].group != g;
-                here[x] = edge ? 0 : here[x - width] + 1;
+                here[x] = edge(x, y) ? 0 : y > 0 ? here[x - width] + 1 : std::numeric_limits<float>::infinity();
             }
         }
-        for (int32_t y = height - 1; y >= 0; --y) {
+        for (int32_t y = height - 2; y >= 0; --y) {
             float* here = distance.data() + static_cast<std::size_t>(y) * width;
             for (int32_t x = left; x < right; ++x) {
-                if (y + 1 < height) {
-                    here[x] = std::min(here[x], here[x + width] + 1);
-                }
-            }
-            if (y + 1 < height) {
-                float* below = here + width;
-                for (int32_t x = left; x < right; ++x) {
-                    below[x] *= below[x];
-                }
+                here[x] = std::min(here[x], here[x + width] + 1);
             }
         }
-        for (int32_t x = left; x < right; ++x) {
-            distance[static_cast<std::size_t>(x)] *= distance[static_cast<std::size_t>(x)];
+        for (int32_t y = 0; y < height; ++y) {
+            float* here = distance.data() + static_cast<std::size_t>(y) * width;
+            for (int32_t x = left; x < right; ++x) {
+                here[x] *= here[x];
+            }
         }
     });
-    // Rows, and each strip's farthest pixel of each region (the first of equals, as one pass
-    // in row order would find).
-    std::vector<std::vector<float>> farthest(static_cast<std::size_t>(strips.Count()));
-    std::vector<std::vector<std::size_t>> at(farthest.size());
+    const RowStrips strips(0, height, pool);
     RunTasks(pool, strips.Count(), [&](int strip) {
         std::vector<float> d, z;
         std::vector<int> v;
-        auto& far = farthest[static_cast<std::size_t>(strip)];
-        auto& where = at[static_cast<std::size_t>(strip)];
-        far.assign(static_cast<std::size_t>(regions), -1);
-        where.assign(static_cast<std::size_t>(regions), 0);
         for (int32_t y = strips.First(strip); y < strips.End(strip); ++y) {
-            float* row = distance.data() + static_cast<std::size_t>(y) * width;
-            DistanceAlongLine(row, static_cast<std::size_t>(width), 1, d, v, z);
-            for (int32_t x = 0; x < width; ++x) {
-                const std::size_t p = static_cast<std::size_t>(y) * width + x;
-                const auto r = static_cast<std::size_t>(pixels[p].group);
-                if (row[x] > far[r]) {
-                    far[r] = row[x];
-                    where[r] = p;
-                }
-            }
+            float* distances = distance.data() + static_cast<std::size_t>(y) * width;
+            DistanceAlongLine(distances, static_cast<std::size_t>(width), 1, d, v, z);
+            row(strip, y, static_cast<const float*>(distances));
         }
     });
+}
+
+// A region's edge pixels: those with a side neighbour in another region or beyond the picture.
+bool IsEdge(std::span<const RichPixel> pixels, int32_t width, int32_t height, int32_t x, int32_t y) {
+    const RichPixel* p = pixels.data() + static_cast<std::size_t>(y) * width + x;
+    const int32_t g = p->group;
+    return x == 0 || y == 0 || x + 1 == width || y + 1 == height || p[-1].group != g || p[1].group != g ||
+           p[-width].group != g || p[width].group != g;
+}
+
+NumberPlace PlaceAt(int32_t x, int32_t y, float squaredDistance) {
+    // The circle reaches to the edge pixels' far side: half a pixel more.
+    return {x + 0.5, y + 0.5, std::sqrt(static_cast<double>(squaredDistance)) + 0.5};
+}
+
+// Each region's number place: its pixel farthest from the edge pixels (the first of equals in
+// row order), the centre of the largest circle inside it.
+std::vector<NumberPlace> NumberPlaces(std::span<const RichPixel> pixels, int32_t width, int32_t height,
+                                      int32_t regions, ThreadPool* pool) {
+    struct Farthest {
+        std::vector<float> distance;
+        std::vector<std::pair<int32_t, int32_t>> at;
+    };
+    std::vector<Farthest> strips(static_cast<std::size_t>(RowStrips(0, height, pool).Count()));
+    for (Farthest& strip : strips) {
+        strip.distance.assign(static_cast<std::size_t>(regions), -1);
+        strip.at.resize(static_cast<std::size_t>(regions));
+    }
+    SquaredDistances(
+        width, height, [&](int32_t x, int32_t y) { return IsEdge(pixels, width, height, x, y); },
+        [&](int strip, int32_t y, const float* row) {
+            Farthest& farthest = strips[static_cast<std::size_t>(strip)];
+            const RichPixel* groups = pixels.data() + static_cast<std::size_t>(y) * width;
+            for (int32_t x = 0; x < width; ++x) {
+                const auto r = static_cast<std::size_t>(groups[x].group);
+                if (row[x] > farthest.distance[r]) {
+                    farthest.distance[r] = row[x];
+                    farthest.at[r] = {x, y};
+                }
+            }
+        },
+        pool);
     std::vector<NumberPlace> places(static_cast<std::size_t>(regions));
     std::vector<float> best(static_cast<std::size_t>(regions), -1);
-    for (std::size_t s = 0; s < farthest.size(); ++s) {
+    for (const Farthest& strip : strips) {
         for (std::size_t r = 0; r < best.size(); ++r) {
-            if (farthest[s][r] > best[r]) {
-                best[r] = farthest[s][r];
-                const std::size_t p = at[s][r];
-                places[r] = {static_cast<double>(p % width) + 0.5, static_cast<double>(p / width) + 0.5,
-                             std::sqrt(static_cast<double>(best[r])) + 0.5};
+            if (strip.distance[r] > best[r]) {
+                best[r] = strip.distance[r];
+                places[r] = PlaceAt(strip.at[r].first, strip.at[r].second, best[r]);
             }
         }
     }
     return places;
+}
+
+// The place of one region within its bounding box [left, right) × [top, bottom): inside(x, y)
+// says which pixels are the region's. Outside pixels count as edges too.
+template <class Inside>
+NumberPlace PlaceWithin(int32_t left, int32_t top, int32_t right, int32_t bottom, Inside inside) {
+    const int32_t width = right - left, height = bottom - top;
+    const auto edge = [&](int32_t x, int32_t y) {
+        return !inside(left + x, top + y) || x == 0 || y == 0 || x + 1 == width || y + 1 == height ||
+               !inside(left + x - 1, top + y) || !inside(left + x + 1, top + y) || !inside(left + x, top + y - 1) ||
+               !inside(left + x, top + y + 1);
+    };
+    NumberPlace place;
+    float best = -1;
+    SquaredDistances(
+        width, height, edge,
+        [&](int, int32_t y, const float* row) {
+            for (int32_t x = 0; x < width; ++x) {
+                if (row[x] > best && inside(left + x, top + y)) {
+                    best = row[x];
+                    place = PlaceAt(left + x, top + y, best);
+                }
+            }
+        },
+        nullptr);
+    return place;
 }
 
 // CIELAB of sRGB bytes by tables, for every pixel: f(t) interpolated between 4096 steps (within
@@ -335,75 +375,86 @@ class FastLab {
     std::array<float, kSteps + 1> f_{};
 };
 
-// A row's colours in CIELAB, one array a channel (so that loops over a row vectorise).
+// Colours in CIELAB as whole 256ths, one array a channel (sums are exact in any order, and
+// loops over a row vectorise).
 struct LabRow {
-    std::vector<float> L, a, b;
+    std::vector<int32_t> L, a, b;
     explicit LabRow(std::size_t width) : L(width), a(width), b(width) {}
 };
+constexpr float kLabUnit = 256;
 
-// Each pixel's nearest paint by its colour blurred over the 5 × 5 pixels around it (in CIELAB;
-// rows and columns past the picture's edge repeat it): noise and grain do not break a band of
-// one paint into specks, and the bands' borders follow the colours smoothly. In strips on the
-// pool, each keeping a window of its rows' sums across.
+// How far a pixel's colour is blurred for choosing its paint: a quarter of a millimetre on the
+// page, so that the bands look alike at any resolution.
+int32_t BlurReach(double mmPerPixel) {
+    return std::clamp(static_cast<int32_t>(std::lround(0.25 / mmPerPixel)), 1, 16);
+}
+
+// Each pixel's nearest paint by its colour blurred over the square `reach` pixels around it
+// (in CIELAB; rows and columns past the picture's edge repeat it): noise and grain do not break
+// a band of one paint into specks, and the bands' borders follow the colours smoothly. In strips
+// on the pool, each keeping a window of its rows' sums across.
 std::vector<uint8_t> NearestPaints(std::span<const RichPixel> pixels, int32_t width, int32_t height,
-                                   const std::vector<Lab>& paints, ThreadPool* pool) {
+                                   const std::vector<Lab>& paints, int32_t reach, ThreadPool* pool) {
     static const FastLab lab;
-    constexpr int32_t kReach = 2;
-    constexpr int32_t kWindow = 2 * kReach + 1;
-    constexpr float kArea = kWindow * kWindow; // paints are compared with the window's sums
+    const int32_t span = 2 * reach + 1;
+    const float scale = kLabUnit * static_cast<float>(span * span); // paints against the window's sums
     const auto w = static_cast<std::size_t>(width);
     std::vector<uint8_t> nearest(pixels.size());
     const RowStrips strips(0, height, pool);
     RunTasks(pool, strips.Count(), [&](int strip) {
-        std::vector<LabRow> across(kWindow, LabRow(w)); // the window's rows, each summed across
-        LabRow window(w), row(w + 2 * kReach);
+        std::vector<LabRow> across(static_cast<std::size_t>(span), LabRow(w)); // the window's rows, summed across
+        LabRow window(w), row(w + 2 * static_cast<std::size_t>(reach));
         std::vector<float> best(w);
         std::vector<int32_t> choice(w);
         const auto sumAcross = [&](int32_t y, LabRow& sums) {
             const RichPixel* source = pixels.data() + static_cast<std::size_t>(std::clamp(y, 0, height - 1)) * w;
-            for (int32_t x = -kReach; x < width + kReach; ++x) {
+            for (int32_t x = -reach; x < width + reach; ++x) {
                 const auto [L, a, b] = lab(source[std::clamp(x, 0, width - 1)]);
-                row.L[static_cast<std::size_t>(x + kReach)] = L, row.a[static_cast<std::size_t>(x + kReach)] = a;
-                row.b[static_cast<std::size_t>(x + kReach)] = b;
+                const auto i = static_cast<std::size_t>(x + reach);
+                row.L[i] = static_cast<int32_t>(std::lround(L * kLabUnit)), row.a[i] = static_cast<int32_t>(std::lround(a * kLabUnit));
+                row.b[i] = static_cast<int32_t>(std::lround(b * kLabUnit));
             }
             for (auto [in, out] : {std::pair{&row.L, &sums.L}, {&row.a, &sums.a}, {&row.b, &sums.b}}) {
-                float sum = 0;
-                for (int32_t k = 0; k < kWindow - 1; ++k) {
+                int32_t sum = 0;
+                for (int32_t k = 0; k + 1 < span; ++k) {
                     sum += (*in)[static_cast<std::size_t>(k)];
                 }
                 for (std::size_t x = 0; x < w; ++x) {
-                    sum += (*in)[x + kWindow - 1];
+                    sum += (*in)[x + static_cast<std::size_t>(span) - 1];
                     (*out)[x] = sum;
                     sum -= (*in)[x];
                 }
             }
         };
-        const auto slot = [&](int32_t y) -> LabRow& { return across[static_cast<std::size_t>((y % kWindow + kWindow) % kWindow)]; };
+        const auto add = [&](const LabRow& sums, int32_t sign) {
+            for (std::size_t x = 0; x < w; ++x) {
+                window.L[x] += sign * sums.L[x], window.a[x] += sign * sums.a[x], window.b[x] += sign * sums.b[x];
+            }
+        };
+        const auto slot = [&](int32_t y) -> LabRow& { return across[static_cast<std::size_t>((y % span + span) % span)]; };
         const int32_t first = strips.First(strip);
-        for (int32_t y = first - kReach; y < first + kReach; ++y) {
+        for (int32_t y = first - reach; y < first + reach; ++y) {
             sumAcross(y, slot(y));
+            add(slot(y), 1);
         }
         for (int32_t y = first; y < strips.End(strip); ++y) {
-            sumAcross(y + kReach, slot(y + kReach)); // over the row that left the window
-            // Summed top to bottom: the same floats whatever the strips.
-            window = slot(y - kReach);
-            for (int32_t k = 1 - kReach; k <= kReach; ++k) {
-                const LabRow& sums = slot(y + k);
-                for (std::size_t x = 0; x < w; ++x) {
-                    window.L[x] += sums.L[x], window.a[x] += sums.a[x], window.b[x] += sums.b[x];
-                }
+            LabRow& incoming = slot(y + reach); // holds the row leaving the window
+            if (y > first) {
+                add(incoming, -1);
             }
-            uint8_t* out = nearest.data() + static_cast<std::size_t>(y) * w;
+            sumAcross(y + reach, incoming);
+            add(incoming, 1);
             std::fill(best.begin(), best.end(), std::numeric_limits<float>::max());
             for (std::size_t p = 0; p < paints.size(); ++p) {
-                const float L = static_cast<float>(paints[p].L) * kArea, a = static_cast<float>(paints[p].a) * kArea,
-                            b = static_cast<float>(paints[p].b) * kArea;
+                const float L = static_cast<float>(paints[p].L) * scale, a = static_cast<float>(paints[p].a) * scale,
+                            b = static_cast<float>(paints[p].b) * scale;
                 const auto paint = static_cast<int32_t>(p);
-                const float *rowL = window.L.data(), *rowA = window.a.data(), *rowB = window.b.data();
+                const int32_t *rowL = window.L.data(), *rowA = window.a.data(), *rowB = window.b.data();
                 float* nearestSoFar = best.data();
                 int32_t* chosen = choice.data();
                 for (std::size_t x = 0; x < w; ++x) {
-                    const float dL = rowL[x] - L, da = rowA[x] - a, db = rowB[x] - b;
+                    const float dL = static_cast<float>(rowL[x]) - L, da = static_cast<float>(rowA[x]) - a,
+                                db = static_cast<float>(rowB[x]) - b;
                     const float d = dL * dL + da * da + db * db;
                     const float before = nearestSoFar[x];
                     const int32_t was = chosen[x];
@@ -411,7 +462,7 @@ std::vector<uint8_t> NearestPaints(std::span<const RichPixel> pixels, int32_t wi
                     nearestSoFar[x] = std::min(d, before);
                 }
             }
-            std::copy(choice.begin(), choice.end(), out);
+            std::copy(choice.begin(), choice.end(), nearest.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * w));
         }
     });
     return nearest;
@@ -461,6 +512,147 @@ int32_t RelabelByRoots(std::span<RichPixel> pixels, RegionGraph& graph, std::vec
 }
 
 int DigitsOf(std::size_t number) { return number >= 10 ? 1 + DigitsOf(number / 10) : 1; }
+
+// A bounding box [left, right) × [top, bottom).
+struct Box {
+    int32_t left = std::numeric_limits<int32_t>::max(), top = std::numeric_limits<int32_t>::max();
+    int32_t right = 0, bottom = 0;
+    void Add(const Box& other) {
+        left = std::min(left, other.left), top = std::min(top, other.top);
+        right = std::max(right, other.right), bottom = std::max(bottom, other.bottom);
+    }
+};
+
+// The sheet's regions as they merge: the graph of the parts, and by root its paint, a circle
+// inside it for its number and its bounding box. The records keep the groups they had when last
+// renumbered; `rootOf_` gives each of those groups' root then.
+class SheetRegions {
+  public:
+    SheetRegions(std::span<RichPixel> pixels, int32_t width, int32_t height, RegionGraph graph,
+                 const std::vector<Lab>& paints, const PaintByNumberOptions& options, ThreadPool* pool)
+        : pixels_(pixels), width_(width), height_(height), graph_(std::move(graph)), paints_(paints),
+          options_(options), pool_(pool), paintOf_(static_cast<std::size_t>(graph_.Count())),
+          place_(paintOf_.size()), box_(paintOf_.size()), rootOf_(paintOf_.size()) {
+        std::iota(rootOf_.begin(), rootOf_.end(), 0);
+        roots_ = rootOf_;
+    }
+
+    // Each region takes the paint nearest its colour; neighbours with the same paint join.
+    void PaintAndJoin() {
+        for (const int32_t r : roots_) {
+            paintOf_[static_cast<std::size_t>(r)] = static_cast<int32_t>(Nearest(graph_.Colour(r), paints_));
+        }
+        graph_.ForEachEdge([&](int32_t a, int32_t b) {
+            a = graph_.Find(a), b = graph_.Find(b);
+            if (a != b && paintOf_[static_cast<std::size_t>(a)] == paintOf_[static_cast<std::size_t>(b)]) {
+                graph_.Merge(a, b); // the root keeps the paint both have
+            }
+        });
+        Settle();
+    }
+
+    // Renumbers the records by root and finds every region's place and box.
+    void MeasureAll() {
+        RelabelByRoots(pixels_, graph_, rootOf_);
+        const std::vector<NumberPlace> places = NumberPlaces(pixels_, width_, height_, Count(), pool_);
+        std::vector<Box> boxes(rootOf_.size());
+        for (int32_t y = 0; y < height_; ++y) {
+            const RichPixel* row = pixels_.data() + static_cast<std::size_t>(y) * width_;
+            for (int32_t x = 0; x < width_; ++x) {
+                boxes[static_cast<std::size_t>(row[x].group)].Add({x, y, x + 1, y + 1});
+            }
+        }
+        for (std::size_t n = 0; n < rootOf_.size(); ++n) {
+            place_[static_cast<std::size_t>(rootOf_[n])] = places[n];
+            box_[static_cast<std::size_t>(rootOf_[n])] = boxes[n];
+        }
+    }
+
+    // The roots whose number does not fit their circle.
+    std::vector<int32_t> TooSmall() const {
+        std::vector<int32_t> small;
+        for (const int32_t r : roots_) {
+            if (!Fits(r)) {
+                small.push_back(r);
+            }
+        }
+        return small;
+    }
+
+    // Each joins its cheapest neighbour (the least colour error); the merged regions keep the
+    // larger circle of their parts, still inside them, or where that is too small for the
+    // number, are measured again: the parts together may hold a larger one.
+    void Merge(std::vector<int32_t> tooSmall) {
+        MergeSmall(graph_, std::move(tooSmall), 1, Count());
+        Settle();
+        PaintAndJoin();
+        std::vector<int32_t> now(rootOf_.size());
+        for (std::size_t g = 0; g < rootOf_.size(); ++g) {
+            now[g] = graph_.Find(rootOf_[g]);
+        }
+        for (const int32_t r : roots_) {
+            if (!Fits(r)) {
+                const Box& box = box_[static_cast<std::size_t>(r)];
+                place_[static_cast<std::size_t>(r)] = PlaceWithin(box.left, box.top, box.right, box.bottom, [&](int32_t x, int32_t y) {
+                    return now[static_cast<std::size_t>(pixels_[static_cast<std::size_t>(y) * width_ + x].group)] == r;
+                });
+            }
+        }
+    }
+
+    int32_t Count() const { return static_cast<int32_t>(roots_.size()); }
+
+    // The sheet: the records renumbered by root, each region's paint and place, the shares.
+    void Finish(PaintByNumber& sheet) {
+        RelabelByRoots(pixels_, graph_, rootOf_);
+        sheet.paintOf.clear();
+        sheet.places.clear();
+        sheet.share.assign(sheet.palette.size(), 0);
+        for (const int32_t r : rootOf_) {
+            sheet.paintOf.push_back(paintOf_[static_cast<std::size_t>(r)]);
+            sheet.places.push_back(place_[static_cast<std::size_t>(r)]);
+            sheet.share[static_cast<std::size_t>(sheet.paintOf.back())] +=
+                static_cast<double>(graph_.Size(r)) / static_cast<double>(pixels_.size());
+        }
+    }
+
+  private:
+    bool Fits(int32_t root) const {
+        const int digits = DigitsOf(static_cast<std::size_t>(paintOf_[static_cast<std::size_t>(root)]) + 1);
+        const double radiusMm = place_[static_cast<std::size_t>(root)].radius * options_.mmPerPixel;
+        return NumberHeightMm(radiusMm, digits, options_.clearanceMm) >= options_.smallestNumberMm;
+    }
+
+    // After merges: each root takes on the box and the larger circle of the regions it took in.
+    void Settle() {
+        std::vector<int32_t> roots;
+        for (const int32_t r : roots_) {
+            const int32_t root = graph_.Find(r);
+            if (root == r) {
+                roots.push_back(r);
+                continue;
+            }
+            box_[static_cast<std::size_t>(root)].Add(box_[static_cast<std::size_t>(r)]);
+            if (place_[static_cast<std::size_t>(r)].radius > place_[static_cast<std::size_t>(root)].radius) {
+                place_[static_cast<std::size_t>(root)] = place_[static_cast<std::size_t>(r)];
+            }
+        }
+        roots_ = std::move(roots);
+    }
+
+    std::span<RichPixel> pixels_;
+    int32_t width_, height_;
+    RegionGraph graph_;
+    const std::vector<Lab>& paints_;
+    const PaintByNumberOptions& options_;
+    ThreadPool* pool_;
+    std::vector<int32_t> paintOf_;     // by root
+    std::vector<NumberPlace> place_;   // by root
+    std::vector<Box> box_;             // by root
+    std::vector<int32_t> rootOf_;      // by the records' group
+    std::vector<int32_t> roots_;       // in order of their nodes
+};
+
 
 } // namespace
 
@@ -606,52 +798,21 @@ PaintByNumber MakePaintByNumber(std::span<RichPixel> pixels, int32_t width, int3
     for (const Paint& paint : sheet.palette) {
         paints.push_back(LabOfPaint(paint));
     }
-    RegionGraph graph = SplitByPaint(pixels, width, height, NearestPaints(pixels, width, height, paints, pool),
-                                     SmallestNumberArea(options), pool);
-    const int32_t parts = graph.Count();
-    std::vector<int32_t> paintOf(static_cast<std::size_t>(parts)); // by root
-    std::vector<int32_t> rootOf(static_cast<std::size_t>(parts)); // by group
-    std::iota(rootOf.begin(), rootOf.end(), 0);
-    for (int round = 0;; ++round) {
-        // Each region takes the paint nearest its colour; neighbours with the same paint join.
-        for (int32_t r = 0; r < parts; ++r) {
-            if (graph.Find(r) == r) {
-                paintOf[static_cast<std::size_t>(r)] = static_cast<int32_t>(Nearest(graph.Colour(r), paints));
-            }
-        }
-        graph.ForEachEdge([&](int32_t a, int32_t b) {
-            a = graph.Find(a), b = graph.Find(b);
-            if (a != b && paintOf[static_cast<std::size_t>(a)] == paintOf[static_cast<std::size_t>(b)]) {
-                graph.Merge(a, b); // the root keeps the paint both have
-            }
-        });
-        regions = RelabelByRoots(pixels, graph, rootOf);
-        sheet.paintOf.resize(static_cast<std::size_t>(regions));
-        for (int32_t n = 0; n < regions; ++n) {
-            sheet.paintOf[static_cast<std::size_t>(n)] = paintOf[static_cast<std::size_t>(rootOf[static_cast<std::size_t>(n)])];
-        }
-        sheet.places = NumberPlaces(pixels, width, height, regions, pool);
-        // A region too small for its number joins its cheapest neighbour (the least colour error).
-        std::vector<int32_t> tooSmall;
-        for (int32_t n = 0; n < regions; ++n) {
-            const int digits = DigitsOf(static_cast<std::size_t>(sheet.paintOf[static_cast<std::size_t>(n)]) + 1);
-            const double radiusMm = sheet.places[static_cast<std::size_t>(n)].radius * options.mmPerPixel;
-            if (NumberHeightMm(radiusMm, digits, options.clearanceMm) < options.smallestNumberMm) {
-                tooSmall.push_back(rootOf[static_cast<std::size_t>(n)]);
-            }
-        }
-        if (tooSmall.empty() || regions < 2 || round + 1 == kNumberRounds) {
+    SheetRegions sheetRegions(
+        pixels, width, height,
+        SplitByPaint(pixels, width, height, NearestPaints(pixels, width, height, paints, BlurReach(options.mmPerPixel), pool),
+                     SmallestNumberArea(options), pool),
+        paints, options, pool);
+    sheetRegions.PaintAndJoin();
+    sheetRegions.MeasureAll();
+    for (int round = 1; round < kNumberRounds && sheetRegions.Count() > 1; ++round) {
+        std::vector<int32_t> tooSmall = sheetRegions.TooSmall();
+        if (tooSmall.empty()) {
             break;
         }
-        MergeSmall(graph, std::move(tooSmall), 1, regions);
+        sheetRegions.Merge(std::move(tooSmall));
     }
-    sheet.share.assign(sheet.palette.size(), 0);
-    for (int32_t r = 0; r < parts; ++r) {
-        if (graph.Find(r) == r) {
-            sheet.share[static_cast<std::size_t>(paintOf[static_cast<std::size_t>(r)])] +=
-                static_cast<double>(graph.Size(r)) / static_cast<double>(pixels.size());
-        }
-    }
+    sheetRegions.Finish(sheet);
     return sheet;
 }
 

@@ -71,10 +71,14 @@ struct PaintByNumberOptions {
 // the centres so far, weighted), then rounds of Lloyd's until nothing moves. Named "Colour N".
 std::vector<Paint> KMeansPalette(std::span<const RichPixel> pixels, int32_t regions, int32_t colours);
 
-// Turns the regions (the records' groups, 0 … regions − 1) into a sheet: each region takes its
-// nearest paint; neighbours with the same paint merge; a region whose number would be smaller
-// than the smallest size merges into its most alike neighbour, until every number fits. Groups
-// are renumbered by their first pixel; the colours are left as they are.
+// Turns the regions (the records' groups, 0 … regions − 1) into a sheet: each region splits
+// where its pixels (their colours blurred over 5 × 5) are nearest to different paints, a band of
+// each paint, as a painter would paint a gradient; a part too small to hold a number joins its
+// cheapest neighbour (Ward's cost: the least colour error). Then each region takes the paint
+// nearest its mean colour; neighbours with the same paint merge; a region whose number would be
+// smaller than the smallest size joins its cheapest neighbour, until every number fits. Groups
+// are renumbered by their first pixel; the colours are left as they are. With a pool, the passes
+// over the pixels run in parts; the sheet is the same for any number of threads.
 PaintByNumber MakePaintByNumber(std::span<RichPixel> pixels, int32_t width, int32_t height, int32_t regions,
                                 const PaintByNumberOptions& options, ThreadPool* pool = nullptr);
 
