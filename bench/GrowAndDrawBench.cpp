@@ -283,7 +283,8 @@ const std::vector<RichPixel>* SimplifiedRegions24MP() {
 }
 
 // Paint by number, 16 paints: range(0) 0 the live step of the window's dialog on a 4 MP photo
-// simplified to 300 regions (the sheet made, its solution painted); 1 the batch tool's work at
+// simplified to 300 regions (the sheet, its solution and its borders, as the window makes them,
+// three times); 1 the batch tool's work at
 // 24 MP from the simplified regions to the three files (sheet, borders traced, SVG, PDF, PNG
 // bytes without the PNG compression).
 void PaintByNumberRealPhoto(benchmark::State& state) {
@@ -311,28 +312,33 @@ void PaintByNumberRealPhoto(benchmark::State& state) {
     options.mmPerPixel = fit.mmPerPixel;
     std::size_t sheetRegions = 0;
     for (auto _ : state) {
+        if (!big) {
+            const PaintSheet made = MakePaintSheet(regions, width, height, options); // as the window makes it
+            benchmark::DoNotOptimize(made.solution.ScanLine(0));
+            sheetRegions = made.sheet.paintOf.size();
+            continue;
+        }
         std::vector<RichPixel> pixels = regions;
         const PaintByNumber sheet = MakePaintByNumber(pixels, width, height, count, options, &ThreadPool::Shared());
         const Bitmap solution = PaintedSolution(pixels, width, height, sheet);
         benchmark::DoNotOptimize(solution.ScanLine(0));
         sheetRegions = sheet.paintOf.size();
-        if (big) {
-            const VectorDrawing traced = TraceRegions(pixels, width, height);
-            const PaintByNumberPage page{traced, sheet, fit};
-            for (const bool pdf : {false, true}) {
-                char* buffer = nullptr;
-                std::size_t bytes = 0;
-                std::FILE* file = open_memstream(&buffer, &bytes);
-                benchmark::DoNotOptimize(pdf ? WritePaintByNumberPdf(file, page, 0.5) : WritePaintByNumberSvg(file, page, 0.5));
-                std::fclose(file);
-                std::free(buffer);
-            }
+        const VectorDrawing traced = TraceRegions(pixels, width, height);
+        const PaintByNumberPage page{traced, sheet, fit};
+        for (const bool pdf : {false, true}) {
+            char* buffer = nullptr;
+            std::size_t bytes = 0;
+            std::FILE* file = open_memstream(&buffer, &bytes);
+            benchmark::DoNotOptimize(pdf ? WritePaintByNumberPdf(file, page, 0.5) : WritePaintByNumberSvg(file, page, 0.5));
+            std::fclose(file);
+            std::free(buffer);
         }
     }
     state.counters["regions"] = static_cast<double>(sheetRegions);
     state.counters["megapixels"] = width * double(height) / 1e6;
 }
-BENCHMARK(PaintByNumberRealPhoto)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PaintByNumberRealPhoto)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(PaintByNumberRealPhoto)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Export of the 24 MP OutLine: range(0) 0 SVG, 1 PDF; range(1) 0 outlines, 1 single strokes,
 // 2 regions as grown at sensitivity 50 (tens of thousands, most of them specks), 3 regions

@@ -264,83 +264,61 @@ void SquaredDistances(int32_t width, int32_t height, Edge edge, Row row, ThreadP
     });
 }
 
-// A region's edge pixels: those with a side neighbour in another region or beyond the picture.
-bool IsEdge(std::span<const RichPixel> pixels, int32_t width, int32_t height, int32_t x, int32_t y) {
-    const RichPixel* p = pixels.data() + static_cast<std::size_t>(y) * width + x;
-    const int32_t g = p->group;
-    return x == 0 || y == 0 || x + 1 == width || y + 1 == height || p[-1].group != g || p[1].group != g ||
-           p[-width].group != g || p[width].group != g;
-}
-
-NumberPlace PlaceAt(int32_t x, int32_t y, float squaredDistance) {
-    // The circle reaches to the edge pixels' far side: half a pixel more.
-    return {x + 0.5, y + 0.5, std::sqrt(static_cast<double>(squaredDistance)) + 0.5};
-}
-
-// Each region's number place: its pixel farthest from the edge pixels (the first of equals in
-// row order), the centre of the largest circle inside it.
-std::vector<NumberPlace> NumberPlaces(std::span<const RichPixel> pixels, int32_t width, int32_t height,
-                                      int32_t regions, ThreadPool* pool) {
+// The place of each of `count` regions within the box [left, left + width) × [top, top + height):
+// its pixel farthest from the edge pixels (the first of equals in row order), the centre of the
+// largest circle inside it. regionOf(x, y) gives a pixel's region, or −1 for none; a pixel is an
+// edge pixel when a side neighbour is of another region or outside the box.
+template <class RegionOf>
+std::vector<NumberPlace> FarthestPixels(int32_t left, int32_t top, int32_t width, int32_t height, int32_t count,
+                                        RegionOf regionOf, ThreadPool* pool) {
+    const auto edge = [&](int32_t x, int32_t y) {
+        const int32_t r = regionOf(left + x, top + y);
+        return r < 0 || x == 0 || y == 0 || x + 1 == width || y + 1 == height || regionOf(left + x - 1, top + y) != r ||
+               regionOf(left + x + 1, top + y) != r || regionOf(left + x, top + y - 1) != r ||
+               regionOf(left + x, top + y + 1) != r;
+    };
     struct Farthest {
         std::vector<float> distance;
         std::vector<std::pair<int32_t, int32_t>> at;
     };
     std::vector<Farthest> strips(static_cast<std::size_t>(RowStrips(0, height, pool).Count()));
     for (Farthest& strip : strips) {
-        strip.distance.assign(static_cast<std::size_t>(regions), -1);
-        strip.at.resize(static_cast<std::size_t>(regions));
+        strip.distance.assign(static_cast<std::size_t>(count), -1);
+        strip.at.resize(static_cast<std::size_t>(count));
     }
     SquaredDistances(
-        width, height, [&](int32_t x, int32_t y) { return IsEdge(pixels, width, height, x, y); },
+        width, height, edge,
         [&](int strip, int32_t y, const float* row) {
             Farthest& farthest = strips[static_cast<std::size_t>(strip)];
-            const RichPixel* groups = pixels.data() + static_cast<std::size_t>(y) * width;
             for (int32_t x = 0; x < width; ++x) {
-                const auto r = static_cast<std::size_t>(groups[x].group);
-                if (row[x] > farthest.distance[r]) {
-                    farthest.distance[r] = row[x];
-                    farthest.at[r] = {x, y};
+                const int32_t r = regionOf(left + x, top + y);
+                if (r >= 0 && row[x] > farthest.distance[static_cast<std::size_t>(r)]) {
+                    farthest.distance[static_cast<std::size_t>(r)] = row[x];
+                    farthest.at[static_cast<std::size_t>(r)] = {left + x, top + y};
                 }
             }
         },
         pool);
-    std::vector<NumberPlace> places(static_cast<std::size_t>(regions));
-    std::vector<float> best(static_cast<std::size_t>(regions), -1);
+    std::vector<NumberPlace> places(static_cast<std::size_t>(count));
+    std::vector<float> best(static_cast<std::size_t>(count), -1);
     for (const Farthest& strip : strips) {
         for (std::size_t r = 0; r < best.size(); ++r) {
             if (strip.distance[r] > best[r]) {
                 best[r] = strip.distance[r];
-                places[r] = PlaceAt(strip.at[r].first, strip.at[r].second, best[r]);
+                // The circle reaches to the edge pixels' far side: half a pixel more.
+                places[r] = {strip.at[r].first + 0.5, strip.at[r].second + 0.5, std::sqrt(static_cast<double>(best[r])) + 0.5};
             }
         }
     }
     return places;
 }
 
-// The place of one region within its bounding box [left, right) × [top, bottom): inside(x, y)
-// says which pixels are the region's. Outside pixels count as edges too.
-template <class Inside>
-NumberPlace PlaceWithin(int32_t left, int32_t top, int32_t right, int32_t bottom, Inside inside) {
-    const int32_t width = right - left, height = bottom - top;
-    const auto edge = [&](int32_t x, int32_t y) {
-        return !inside(left + x, top + y) || x == 0 || y == 0 || x + 1 == width || y + 1 == height ||
-               !inside(left + x - 1, top + y) || !inside(left + x + 1, top + y) || !inside(left + x, top + y - 1) ||
-               !inside(left + x, top + y + 1);
-    };
-    NumberPlace place;
-    float best = -1;
-    SquaredDistances(
-        width, height, edge,
-        [&](int, int32_t y, const float* row) {
-            for (int32_t x = 0; x < width; ++x) {
-                if (row[x] > best && inside(left + x, top + y)) {
-                    best = row[x];
-                    place = PlaceAt(left + x, top + y, best);
-                }
-            }
-        },
-        nullptr);
-    return place;
+// Each region's number place (the records' groups, 0 … regions − 1).
+std::vector<NumberPlace> NumberPlaces(std::span<const RichPixel> pixels, int32_t width, int32_t height,
+                                      int32_t regions, ThreadPool* pool) {
+    return FarthestPixels(0, 0, width, height, regions, [&](int32_t x, int32_t y) {
+        return pixels[static_cast<std::size_t>(y) * width + x].group;
+    }, pool);
 }
 
 // CIELAB of sRGB bytes by tables, for every pixel: f(t) interpolated between 4096 steps (within
@@ -593,9 +571,13 @@ class SheetRegions {
         for (const int32_t r : roots_) {
             if (!Fits(r)) {
                 const Box& box = box_[static_cast<std::size_t>(r)];
-                place_[static_cast<std::size_t>(r)] = PlaceWithin(box.left, box.top, box.right, box.bottom, [&](int32_t x, int32_t y) {
-                    return now[static_cast<std::size_t>(pixels_[static_cast<std::size_t>(y) * width_ + x].group)] == r;
-                });
+                place_[static_cast<std::size_t>(r)] = FarthestPixels(
+                    box.left, box.top, box.right - box.left, box.bottom - box.top, 1,
+                    [&](int32_t x, int32_t y) {
+                        const auto group = static_cast<std::size_t>(pixels_[static_cast<std::size_t>(y) * width_ + x].group);
+                        return now[group] == r ? 0 : -1;
+                    },
+                    pool_)[0];
             }
         }
     }
