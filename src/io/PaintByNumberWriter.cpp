@@ -241,7 +241,7 @@ PaintSheet MakePaintSheet(std::span<const RichPixel> pixels, int32_t width, int3
     made.sheet = MakePaintByNumber(made.pixels, width, height, regions, options, &ThreadPool::Shared());
     made.solution = PaintedSolution(made.pixels, width, height, made.sheet);
     made.borders = Bitmap(width, height);
-    DrawOutLine(made.pixels, made.borders);
+    DrawOutLine(made.pixels, made.borders, &ThreadPool::Shared());
     return made;
 }
 

@@ -360,6 +360,35 @@ struct LabRow {
     explicit LabRow(std::size_t width) : L(width), a(width), b(width) {}
 };
 constexpr float kLabUnit = 256;
+inline int32_t InUnits(float value) { // rounded half away from zero, inline
+    return static_cast<int32_t>(value * kLabUnit + (value < 0 ? -0.5f : 0.5f));
+}
+
+// For each pixel of a row (its colour sums in `sums`), the nearest of the paints (scaled as the
+// sums are). The loop runs across the row, a paint at a time, so that it vectorises; built for
+// the wider vectors too where the processor has them.
+__attribute__((target_clones("avx2", "default"))) void ChooseNearest(const LabRow& sums,
+                                                                    const std::vector<std::array<float, 3>>& paints,
+                                                                    std::vector<float>& best, std::vector<int32_t>& choice) {
+    std::fill(best.begin(), best.end(), std::numeric_limits<float>::max());
+    const std::size_t width = best.size();
+    const int32_t *rowL = sums.L.data(), *rowA = sums.a.data(), *rowB = sums.b.data();
+    float* nearestSoFar = best.data();
+    int32_t* chosen = choice.data();
+    for (std::size_t p = 0; p < paints.size(); ++p) {
+        const auto [L, a, b] = paints[p];
+        const auto paint = static_cast<int32_t>(p);
+        for (std::size_t x = 0; x < width; ++x) {
+            const float dL = static_cast<float>(rowL[x]) - L, da = static_cast<float>(rowA[x]) - a,
+                        db = static_cast<float>(rowB[x]) - b;
+            const float d = dL * dL + da * da + db * db;
+            const float before = nearestSoFar[x];
+            const int32_t was = chosen[x];
+            chosen[x] = d < before ? paint : was;
+            nearestSoFar[x] = std::min(d, before);
+        }
+    }
+}
 
 // How far a pixel's colour is blurred for choosing its paint: a quarter of a millimetre on the
 // page, so that the bands look alike at any resolution.
@@ -376,6 +405,11 @@ std::vector<uint8_t> NearestPaints(std::span<const RichPixel> pixels, int32_t wi
     static const FastLab lab;
     const int32_t span = 2 * reach + 1;
     const float scale = kLabUnit * static_cast<float>(span * span); // paints against the window's sums
+    std::vector<std::array<float, 3>> scaled;
+    for (const Lab& paint : paints) {
+        scaled.push_back({static_cast<float>(paint.L) * scale, static_cast<float>(paint.a) * scale,
+                          static_cast<float>(paint.b) * scale});
+    }
     const auto w = static_cast<std::size_t>(width);
     std::vector<uint8_t> nearest(pixels.size());
     const RowStrips strips(0, height, pool);
@@ -389,8 +423,7 @@ std::vector<uint8_t> NearestPaints(std::span<const RichPixel> pixels, int32_t wi
             for (int32_t x = -reach; x < width + reach; ++x) {
                 const auto [L, a, b] = lab(source[std::clamp(x, 0, width - 1)]);
                 const auto i = static_cast<std::size_t>(x + reach);
-                row.L[i] = static_cast<int32_t>(std::lround(L * kLabUnit)), row.a[i] = static_cast<int32_t>(std::lround(a * kLabUnit));
-                row.b[i] = static_cast<int32_t>(std::lround(b * kLabUnit));
+                row.L[i] = InUnits(L), row.a[i] = InUnits(a), row.b[i] = InUnits(b);
             }
             for (auto [in, out] : {std::pair{&row.L, &sums.L}, {&row.a, &sums.a}, {&row.b, &sums.b}}) {
                 int32_t sum = 0;
@@ -422,24 +455,7 @@ std::vector<uint8_t> NearestPaints(std::span<const RichPixel> pixels, int32_t wi
             }
             sumAcross(y + reach, incoming);
             add(incoming, 1);
-            std::fill(best.begin(), best.end(), std::numeric_limits<float>::max());
-            for (std::size_t p = 0; p < paints.size(); ++p) {
-                const float L = static_cast<float>(paints[p].L) * scale, a = static_cast<float>(paints[p].a) * scale,
-                            b = static_cast<float>(paints[p].b) * scale;
-                const auto paint = static_cast<int32_t>(p);
-                const int32_t *rowL = window.L.data(), *rowA = window.a.data(), *rowB = window.b.data();
-                float* nearestSoFar = best.data();
-                int32_t* chosen = choice.data();
-                for (std::size_t x = 0; x < w; ++x) {
-                    const float dL = static_cast<float>(rowL[x]) - L, da = static_cast<float>(rowA[x]) - a,
-                                db = static_cast<float>(rowB[x]) - b;
-                    const float d = dL * dL + da * da + db * db;
-                    const float before = nearestSoFar[x];
-                    const int32_t was = chosen[x];
-                    chosen[x] = d < before ? paint : was;
-                    nearestSoFar[x] = std::min(d, before);
-                }
-            }
+            ChooseNearest(window, scaled, best, choice);
             std::copy(choice.begin(), choice.end(), nearest.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * w));
         }
     });
@@ -536,8 +552,12 @@ class SheetRegions {
         std::vector<Box> boxes(rootOf_.size());
         for (int32_t y = 0; y < height_; ++y) {
             const RichPixel* row = pixels_.data() + static_cast<std::size_t>(y) * width_;
-            for (int32_t x = 0; x < width_; ++x) {
-                boxes[static_cast<std::size_t>(row[x].group)].Add({x, y, x + 1, y + 1});
+            for (int32_t x = 0; x < width_;) {
+                const int32_t start = x;
+                while (x < width_ && row[x].group == row[start].group) {
+                    ++x;
+                }
+                boxes[static_cast<std::size_t>(row[start].group)].Add({start, y, x, y + 1});
             }
         }
         for (std::size_t n = 0; n < rootOf_.size(); ++n) {
