@@ -54,26 +54,53 @@ struct RegionStats {
     std::vector<Lab> lab;
 };
 
-RegionStats StatsOf(std::span<const RichPixel> pixels, int32_t regions) {
-    std::vector<std::array<double, 3>> sums(static_cast<std::size_t>(regions), {0, 0, 0});
-    RegionStats stats{std::vector<int64_t>(static_cast<std::size_t>(regions), 0), {}};
-    for (const RichPixel& pixel : pixels) {
-        auto& sum = sums[static_cast<std::size_t>(pixel.group)];
+// Each region's pixel count and linear light summed.
+struct ColourSums {
+    std::vector<int64_t> count;
+    std::vector<std::array<double, 3>> light;
+
+    void Add(int32_t region, const RichPixel& pixel) {
+        if (static_cast<std::size_t>(region) >= count.size()) {
+            count.resize(static_cast<std::size_t>(region) + 1, 0);
+            light.resize(count.size(), {0, 0, 0});
+        }
+        auto& sum = light[static_cast<std::size_t>(region)];
         sum[0] += kLinearLight[pixel.red];
         sum[1] += kLinearLight[pixel.green];
         sum[2] += kLinearLight[pixel.blue];
-        ++stats.count[static_cast<std::size_t>(pixel.group)];
+        ++count[static_cast<std::size_t>(region)];
     }
-    stats.lab.reserve(sums.size());
-    for (std::size_t r = 0; r < sums.size(); ++r) {
-        const double n = static_cast<double>(std::max<int64_t>(stats.count[r], 1));
-        stats.lab.push_back(LabOfLinear(sums[r][0] / n, sums[r][1] / n, sums[r][2] / n));
+    RegionStats Means() const {
+        RegionStats stats{count, {}};
+        stats.lab.reserve(light.size());
+        for (std::size_t r = 0; r < light.size(); ++r) {
+            const double n = static_cast<double>(std::max<int64_t>(count[r], 1));
+            stats.lab.push_back(LabOfLinear(light[r][0] / n, light[r][1] / n, light[r][2] / n));
+        }
+        return stats;
     }
-    return stats;
+};
+
+RegionStats StatsOf(std::span<const RichPixel> pixels, int32_t regions) {
+    ColourSums sums;
+    sums.count.assign(static_cast<std::size_t>(regions), 0);
+    sums.light.assign(sums.count.size(), {0, 0, 0});
+    for (const RichPixel& pixel : pixels) {
+        sums.Add(pixel.group, pixel);
+    }
+    return sums.Means();
 }
 
 Lab LabOfPaint(const Paint& paint) {
     return LabOfLinear(kLinearLight[paint.rgb[0]], kLinearLight[paint.rgb[1]], kLinearLight[paint.rgb[2]]);
+}
+
+std::vector<Lab> LabsOf(const std::vector<Paint>& palette) {
+    std::vector<Lab> labs;
+    for (const Paint& paint : palette) {
+        labs.push_back(LabOfPaint(paint));
+    }
+    return labs;
 }
 
 std::size_t Nearest(const Lab& colour, const std::vector<Lab>& centres) {
@@ -86,12 +113,12 @@ std::size_t Nearest(const Lab& colour, const std::vector<Lab>& centres) {
     return best;
 }
 
-// Each area of one key (pixel index to a number) becomes a group of its own, as many groups as
-// it has 4-connected parts (a part touching the rest only at a corner is a place of its own to
-// paint): runs of a key along each row, joined to the runs of the same key they touch in the
-// row above. Gives the count, numbered by first pixel.
-template <class Key>
-int32_t SplitIntoConnectedParts(std::span<RichPixel> pixels, int32_t width, int32_t height, Key key) {
+// The 4-connected parts of the areas of one key (pixel index to a number; a part touching the
+// rest only at a corner is a place of its own to paint): runs of a key along each row, joined to
+// the runs of the same key they touch in the row above. mark(begin, end, part) is called with
+// each run of pixels [begin, end) and its part, numbered by first pixel. Gives the count.
+template <class Key, class Mark>
+int32_t ConnectedParts(int32_t width, int32_t height, Key key, Mark mark) {
     struct Run {
         int32_t start, end, part; // [start, end) of its row
     };
@@ -147,9 +174,8 @@ int32_t SplitIntoConnectedParts(std::span<RichPixel> pixels, int32_t width, int3
             if (n < 0) {
                 n = count++;
             }
-            for (; x < end; ++x) {
-                pixels[first + x].group = n;
-            }
+            mark(first + x, first + end, n);
+            x = end;
         }
     }
     return count;
@@ -470,15 +496,25 @@ int64_t SmallestNumberArea(const PaintByNumberOptions& options) {
     return static_cast<int64_t>(std::floor(std::numbers::pi * radius * radius));
 }
 
+// The key of a pixel's region and nearest paint.
+auto PaintKey(std::span<const RichPixel> pixels, const std::vector<uint8_t>& nearestPaint) {
+    return [pixels, &nearestPaint](std::size_t p) {
+        return static_cast<uint64_t>(pixels[p].group) << 8 | nearestPaint[p];
+    };
+}
+
 // A region whose pixels are nearest to different paints splits where they differ (a gradient
 // into bands, as a painter would paint it); parts too small to hold a number then join their
 // cheapest neighbour, the smallest first. Gives the graph of the parts (the records' groups,
 // numbered by first pixel) with those joins made.
 RegionGraph SplitByPaint(std::span<RichPixel> pixels, int32_t width, int32_t height,
                          const std::vector<uint8_t>& nearestPaint, int64_t smallest, ThreadPool* pool) {
-    const int32_t parts = SplitIntoConnectedParts(pixels, width, height, [&](std::size_t p) {
-        return static_cast<uint64_t>(pixels[p].group) << 8 | nearestPaint[p];
-    });
+    const int32_t parts = ConnectedParts(width, height, PaintKey(pixels, nearestPaint),
+                                         [&](std::size_t begin, std::size_t end, int32_t part) {
+                                             for (std::size_t p = begin; p < end; ++p) {
+                                                 pixels[p].group = part;
+                                             }
+                                         });
     RegionGraph graph = BuildGraph(pixels, width, height, parts, pool);
     MergeSmall(graph, RootsSmallerThan(graph, parts, smallest), smallest, parts);
     return graph;
@@ -719,8 +755,10 @@ PaletteFile ReadPaletteFile(const std::string& path) {
     return file;
 }
 
-std::vector<Paint> KMeansPalette(std::span<const RichPixel> pixels, int32_t regions, int32_t colours) {
-    const RegionStats stats = StatsOf(pixels, regions);
+namespace {
+
+// The paints by k-means over the regions' colours, each weighted by its pixels (see KMeansPalette).
+std::vector<Paint> PaletteByKMeans(const RegionStats& stats, int32_t colours) {
     std::vector<std::size_t> present;
     for (std::size_t r = 0; r < stats.count.size(); ++r) {
         if (stats.count[r] > 0) {
@@ -783,6 +821,31 @@ std::vector<Paint> KMeansPalette(std::span<const RichPixel> pixels, int32_t regi
     return paints;
 }
 
+// The regions split where their pixels' nearest paints differ, and the paints chosen again over
+// the parts (those of a speck or more): the bands of a gradient need colours that the regions'
+// means alone average away.
+std::vector<Paint> PaletteOfParts(std::span<const RichPixel> pixels, int32_t width, int32_t height,
+                                  const std::vector<uint8_t>& nearestPaint, int32_t colours) {
+    constexpr int64_t kSpeck = 16; // pixels
+    ColourSums sums;
+    ConnectedParts(width, height, PaintKey(pixels, nearestPaint), [&](std::size_t begin, std::size_t end, int32_t part) {
+        for (std::size_t p = begin; p < end; ++p) {
+            sums.Add(part, pixels[p]);
+        }
+    });
+    RegionStats parts = sums.Means();
+    for (int64_t& count : parts.count) {
+        count = count >= kSpeck ? count : 0;
+    }
+    return PaletteByKMeans(parts, colours);
+}
+
+} // namespace
+
+std::vector<Paint> KMeansPalette(std::span<const RichPixel> pixels, int32_t regions, int32_t colours) {
+    return PaletteByKMeans(StatsOf(pixels, regions), colours);
+}
+
 double NumberHeightMm(double radiusMm, int digits, double clearanceMm) {
     const double halfDiagonal = std::hypot(0.3 * digits, 0.36); // per mm of height
     return std::max(radiusMm - clearanceMm, 0.0) / halfDiagonal;
@@ -791,18 +854,20 @@ double NumberHeightMm(double radiusMm, int digits, double clearanceMm) {
 PaintByNumber MakePaintByNumber(std::span<RichPixel> pixels, int32_t width, int32_t height, int32_t regions,
                                 const PaintByNumberOptions& options, ThreadPool* pool) {
     PaintByNumber sheet;
-    sheet.palette = options.palette.empty() ? KMeansPalette(pixels, regions, std::clamp(options.colours, 2, 64))
-                                            : options.palette;
+    const int32_t colours = std::clamp(options.colours, 2, 64);
+    const int32_t reach = BlurReach(options.mmPerPixel);
+    sheet.palette = options.palette.empty() ? KMeansPalette(pixels, regions, colours) : options.palette;
     if (sheet.palette.empty() || pixels.empty()) {
         return sheet;
     }
-    std::vector<Lab> paints;
-    for (const Paint& paint : sheet.palette) {
-        paints.push_back(LabOfPaint(paint));
+    if (options.palette.empty()) {
+        sheet.palette = PaletteOfParts(pixels, width, height,
+                                       NearestPaints(pixels, width, height, LabsOf(sheet.palette), reach, pool), colours);
     }
+    const std::vector<Lab> paints = LabsOf(sheet.palette);
     SheetRegions sheetRegions(
         pixels, width, height,
-        SplitByPaint(pixels, width, height, NearestPaints(pixels, width, height, paints, BlurReach(options.mmPerPixel), pool),
+        SplitByPaint(pixels, width, height, NearestPaints(pixels, width, height, paints, reach, pool),
                      SmallestNumberArea(options), pool),
         paints, options, pool);
     sheetRegions.PaintAndJoin();

@@ -72,8 +72,11 @@ struct PaintByNumberOptions {
 std::vector<Paint> KMeansPalette(std::span<const RichPixel> pixels, int32_t regions, int32_t colours);
 
 // Turns the regions (the records' groups, 0 … regions − 1) into a sheet: each region splits
-// where its pixels (their colours blurred over 5 × 5) are nearest to different paints, a band of
-// each paint, as a painter would paint a gradient; a part too small to hold a number joins its
+// where its pixels (their colours blurred over a quarter of a millimetre on the page) are nearest
+// to different paints, a band of each paint, as a painter would paint a gradient (without a
+// palette of the user's, the paints are chosen by KMeansPalette, then again over the parts the
+// first choice cuts the regions into: the bands need colours the regions' means average away);
+// a part too small to hold a number joins its
 // cheapest neighbour (Ward's cost: the least colour error). Then each region takes the paint
 // nearest its mean colour; neighbours with the same paint merge; a region whose number would be
 // smaller than the smallest size joins its cheapest neighbour, until every number fits. Groups
