@@ -821,23 +821,32 @@ std::vector<Paint> PaletteByKMeans(const RegionStats& stats, int32_t colours) {
     return paints;
 }
 
-// The regions split where their pixels' nearest paints differ, and the paints chosen again over
-// the parts (those of a speck or more): the bands of a gradient need colours that the regions'
-// means alone average away.
-std::vector<Paint> PaletteOfParts(std::span<const RichPixel> pixels, int32_t width, int32_t height,
-                                  const std::vector<uint8_t>& nearestPaint, int32_t colours) {
-    constexpr int64_t kSpeck = 16; // pixels
-    ColourSums sums;
-    ConnectedParts(width, height, PaintKey(pixels, nearestPaint), [&](std::size_t begin, std::size_t end, int32_t part) {
-        for (std::size_t p = begin; p < end; ++p) {
-            sums.Add(part, pixels[p]);
+// The paints chosen again over the regions' bands: each region's pixels split by their nearest
+// paint of `first`, k-means over the bands' mean colours (each weighted by its pixels). The bands
+// of a gradient need colours that the regions' means alone average away. Every second pixel of
+// every second row is enough to weigh them.
+std::vector<Paint> PaletteOfBands(std::span<const RichPixel> pixels, int32_t width, int32_t height, int32_t regions,
+                                  const std::vector<Paint>& first, int32_t colours, int32_t reach, ThreadPool* pool) {
+    const int32_t halfWidth = (width + 1) / 2, halfHeight = (height + 1) / 2;
+    std::vector<RichPixel> half;
+    half.reserve(static_cast<std::size_t>(halfWidth) * halfHeight);
+    for (int32_t y = 0; y < height; y += 2) {
+        for (int32_t x = 0; x < width; x += 2) {
+            half.push_back(pixels[static_cast<std::size_t>(y) * width + x]);
         }
-    });
-    RegionStats parts = sums.Means();
-    for (int64_t& count : parts.count) {
-        count = count >= kSpeck ? count : 0;
     }
-    return PaletteByKMeans(parts, colours);
+    const std::vector<uint8_t> nearest =
+        NearestPaints(half, halfWidth, halfHeight, LabsOf(first), std::max(reach / 2, 1), pool);
+    std::vector<int32_t> band(static_cast<std::size_t>(regions) * first.size(), -1); // by region and paint
+    ColourSums sums;
+    for (std::size_t p = 0; p < half.size(); ++p) {
+        int32_t& b = band[static_cast<std::size_t>(half[p].group) * first.size() + nearest[p]];
+        if (b < 0) {
+            b = static_cast<int32_t>(sums.count.size());
+        }
+        sums.Add(b, half[p]);
+    }
+    return PaletteByKMeans(sums.Means(), colours);
 }
 
 } // namespace
@@ -861,8 +870,7 @@ PaintByNumber MakePaintByNumber(std::span<RichPixel> pixels, int32_t width, int3
         return sheet;
     }
     if (options.palette.empty()) {
-        sheet.palette = PaletteOfParts(pixels, width, height,
-                                       NearestPaints(pixels, width, height, LabsOf(sheet.palette), reach, pool), colours);
+        sheet.palette = PaletteOfBands(pixels, width, height, regions, sheet.palette, colours, reach, pool);
     }
     const std::vector<Lab> paints = LabsOf(sheet.palette);
     SheetRegions sheetRegions(

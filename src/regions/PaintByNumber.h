@@ -74,7 +74,7 @@ std::vector<Paint> KMeansPalette(std::span<const RichPixel> pixels, int32_t regi
 // Turns the regions (the records' groups, 0 … regions − 1) into a sheet: each region splits
 // where its pixels (their colours blurred over a quarter of a millimetre on the page) are nearest
 // to different paints, a band of each paint, as a painter would paint a gradient (without a
-// palette of the user's, the paints are chosen by KMeansPalette, then again over the parts the
+// palette of the user's, the paints are chosen by KMeansPalette, then again over the bands the
 // first choice cuts the regions into: the bands need colours the regions' means average away);
 // a part too small to hold a number joins its
 // cheapest neighbour (Ward's cost: the least colour error). Then each region takes the paint
