@@ -43,8 +43,7 @@ bool WritePaintByNumberExport(std::FILE* file, const PaintSheet& sheet, ExportFo
     if (format == ExportFormat::Png) {
         return WritePicturePng(file, sheet.solution);
     }
-    const VectorDrawing regions = TraceRegions(sheet.pixels, width, height);
-    const PaintByNumberPage page{regions, sheet.sheet, FitOnPaper(paper, width, height)};
+    const PaintByNumberPage page{TracedRegions(sheet), sheet.sheet, FitOnPaper(paper, width, height)};
     const double clearance = PaintByNumberOptions{}.clearanceMm;
     return format == ExportFormat::Svg ? WritePaintByNumberSvg(file, page, clearance)
                                        : WritePaintByNumberPdf(file, page, clearance);

@@ -5,6 +5,7 @@
 #include "io/VectorText.h"
 #include "segment/OutLineRendering.h"
 #include "segment/ThreadPool.h"
+#include "trace/RegionTracing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -243,6 +244,13 @@ PaintSheet MakePaintSheet(std::span<const RichPixel> pixels, int32_t width, int3
     made.borders = Bitmap(width, height);
     DrawOutLine(made.pixels, made.borders, &ThreadPool::Shared());
     return made;
+}
+
+const VectorDrawing& TracedRegions(const PaintSheet& sheet) {
+    std::call_once(sheet.traced->once, [&] {
+        sheet.traced->drawing = TraceRegions(sheet.pixels, sheet.solution.Width(), sheet.solution.Height());
+    });
+    return sheet.traced->drawing;
 }
 
 Bitmap PaintedSolution(std::span<const RichPixel> pixels, int32_t width, int32_t height, const PaintByNumber& sheet) {

@@ -6,6 +6,8 @@
 #include "trace/VectorDrawing.h"
 
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,12 +20,22 @@ struct PaintSheet {
     PaintByNumber sheet;
     Bitmap solution;
     Bitmap borders;
+
+    // The regions traced (see TracedRegions), once for every file written of the sheet.
+    struct Traced {
+        std::once_flag once;
+        VectorDrawing drawing;
+    };
+    std::shared_ptr<Traced> traced = std::make_shared<Traced>();
 };
 
 // The sheet of the records' groups (numbered any way a project stores them), its solution and
 // its borders.
 PaintSheet MakePaintSheet(std::span<const RichPixel> pixels, int32_t width, int32_t height,
                           const PaintByNumberOptions& options);
+
+// TraceRegions of the sheet's groups, traced the first time it is asked for (from any thread).
+const VectorDrawing& TracedRegions(const PaintSheet& sheet);
 
 // A paint-by-number sheet ready to write: the regions traced (TraceRegions of the sheet's
 // groups), the sheet, and the page it is fitted on.
