@@ -390,10 +390,22 @@ inline int32_t InUnits(float value) { // rounded half away from zero, inline
     return static_cast<int32_t>(value * kLabUnit + (value < 0 ? -0.5f : 0.5f));
 }
 
+// Built for the wider vectors too where the processor has them (chosen when the program loads);
+// not under the thread checker, whose runtime is not up yet at that moment.
+#if defined(__SANITIZE_THREAD__)
+#define DRAVOLIN_WIDER_VECTORS
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define DRAVOLIN_WIDER_VECTORS
+#endif
+#endif
+#ifndef DRAVOLIN_WIDER_VECTORS
+#define DRAVOLIN_WIDER_VECTORS __attribute__((target_clones("avx2", "default")))
+#endif
+
 // For each pixel of a row (its colour sums in `sums`), the nearest of the paints (scaled as the
-// sums are). The loop runs across the row, a paint at a time, so that it vectorises; built for
-// the wider vectors too where the processor has them.
-__attribute__((target_clones("avx2", "default"))) void ChooseNearest(const LabRow& sums,
+// sums are). The loop runs across the row, a paint at a time, so that it vectorises.
+DRAVOLIN_WIDER_VECTORS void ChooseNearest(const LabRow& sums,
                                                                     const std::vector<std::array<float, 3>>& paints,
                                                                     std::vector<float>& best, std::vector<int32_t>& choice) {
     std::fill(best.begin(), best.end(), std::numeric_limits<float>::max());
