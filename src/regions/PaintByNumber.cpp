@@ -1,7 +1,8 @@
 #include "regions/PaintByNumber.h"
 
-#include "io/HugePages.h"
 #include "regions/Cielab.h"
+#include "regions/DistanceTransform.h"
+#include "regions/NearestPaints.h"
 #include "regions/RegionGraph.h"
 #include "segment/ThreadPool.h"
 
@@ -9,7 +10,6 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
-#include <functional>
 #include <limits>
 #include <numbers>
 #include <numeric>
@@ -181,323 +181,25 @@ int32_t ConnectedParts(int32_t width, int32_t height, Key key, Mark mark) {
     return count;
 }
 
-// The squared distance of f's lower envelope of parabolas (Felzenszwalb and Huttenlocher), in
-// place along one line of n values spaced `stride` apart.
-void DistanceAlongLine(float* f, std::size_t n, std::size_t stride, std::vector<float>& d, std::vector<int>& v,
-                       std::vector<float>& z) {
-    constexpr float kInfinity = std::numeric_limits<float>::infinity();
-    d.resize(n);
-    v.resize(n);
-    z.resize(n + 1);
-    int k = 0;
-    v[0] = 0;
-    z[0] = -kInfinity;
-    z[1] = kInfinity;
-    const auto at = [&](std::size_t i) { return f[i * stride]; };
-    for (int q = 1; q < static_cast<int>(n); ++q) {
-        if (at(static_cast<std::size_t>(q)) == kInfinity) {
-            continue;
-        }
-        if (at(static_cast<std::size_t>(v[0])) == kInfinity) {
-            v[0] = q;
-            continue;
-        }
-        float s = 0;
-        for (;;) {
-            const int p = v[static_cast<std::size_t>(k)];
-            s = ((at(static_cast<std::size_t>(q)) + float(q) * float(q)) - (at(static_cast<std::size_t>(p)) + float(p) * float(p))) /
-                (2.0f * float(q - p));
-            if (s > z[static_cast<std::size_t>(k)] || k == 0) {
-                break;
-            }
-            --k;
-        }
-        if (s <= z[static_cast<std::size_t>(k)]) {
-            v[0] = q; // k == 0 and q's parabola lies under p's everywhere it matters
-            continue;
-        }
-        ++k;
-        v[static_cast<std::size_t>(k)] = q;
-        z[static_cast<std::size_t>(k)] = s;
-        z[static_cast<std::size_t>(k) + 1] = kInfinity;
-    }
-    if (at(static_cast<std::size_t>(v[0])) == kInfinity) {
-        return; // nothing on this line
-    }
-    k = 0;
-    for (int q = 0; q < static_cast<int>(n); ++q) {
-        while (z[static_cast<std::size_t>(k) + 1] < float(q)) {
-            ++k;
-        }
-        const int p = v[static_cast<std::size_t>(k)];
-        d[static_cast<std::size_t>(q)] = float(q - p) * float(q - p) + at(static_cast<std::size_t>(p));
-    }
-    for (std::size_t q = 0; q < n; ++q) {
-        f[q * stride] = d[q];
-    }
+// A number's place at a region's farthest pixel: its circle reaches to the edge pixels' far
+// side, half a pixel more.
+NumberPlace PlaceOf(const FarthestPixel& pixel) {
+    return {pixel.x + 0.5, pixel.y + 0.5, std::sqrt(static_cast<double>(std::max(pixel.squaredDistance, 0.0f))) + 0.5};
 }
 
-// Runs task(0 … count − 1) on the pool, or here when there is none.
-void RunTasks(ThreadPool* pool, int count, const std::function<void(int)>& task) {
-    if (pool != nullptr && count > 1) {
-        pool->Run(count, task);
-    } else {
-        for (int i = 0; i < count; ++i) {
-            task(i);
-        }
-    }
-}
-
-// The squared Euclidean distance from each pixel of a width × height grid to the nearest pixel
-// for which edge(x, y) holds (the exact transform: down the columns by two scans of whole rows,
-// the pool's tasks taking slices of the columns; then along each row by the lower envelope, in
-// strips). row(strip, y, distances) is called with each row when it is done.
-template <class Edge, class Row>
-void SquaredDistances(int32_t width, int32_t height, Edge edge, Row row, ThreadPool* pool) {
-    std::vector<float> distance = HugePageVector<float>(static_cast<std::size_t>(width) * height);
-    distance.resize(static_cast<std::size_t>(width) * height);
-    const int tasks = pool != nullptr ? std::min(pool->Threads(), width) : 1;
-    RunTasks(pool, tasks, [&](int task) {
-        const int32_t left = width * task / tasks, right = width * (task + 1) / tasks;
-        for (int32_t y = 0; y < height; ++y) {
-            float* here = distance.data() + static_cast<std::size_t>(y) * width;
-            for (int32_t x = left; x < right; ++x) {
-                here[x] = edge(x, y) ? 0 : y > 0 ? here[x - width] + 1 : std::numeric_limits<float>::infinity();
-            }
-        }
-        for (int32_t y = height - 2; y >= 0; --y) {
-            float* here = distance.data() + static_cast<std::size_t>(y) * width;
-            for (int32_t x = left; x < right; ++x) {
-                here[x] = std::min(here[x], here[x + width] + 1);
-            }
-        }
-        for (int32_t y = 0; y < height; ++y) {
-            float* here = distance.data() + static_cast<std::size_t>(y) * width;
-            for (int32_t x = left; x < right; ++x) {
-                here[x] *= here[x];
-            }
-        }
-    });
-    const RowStrips strips(0, height, pool);
-    RunTasks(pool, strips.Count(), [&](int strip) {
-        std::vector<float> d, z;
-        std::vector<int> v;
-        for (int32_t y = strips.First(strip); y < strips.End(strip); ++y) {
-            float* distances = distance.data() + static_cast<std::size_t>(y) * width;
-            DistanceAlongLine(distances, static_cast<std::size_t>(width), 1, d, v, z);
-            row(strip, y, static_cast<const float*>(distances));
-        }
-    });
-}
-
-// The place of each of `count` regions within the box [left, left + width) × [top, top + height):
-// its pixel farthest from the edge pixels (the first of equals in row order), the centre of the
-// largest circle inside it. regionOf(x, y) gives a pixel's region, or −1 for none; a pixel is an
-// edge pixel when a side neighbour is of another region or outside the box.
-template <class RegionOf>
-std::vector<NumberPlace> FarthestPixels(int32_t left, int32_t top, int32_t width, int32_t height, int32_t count,
-                                        RegionOf regionOf, ThreadPool* pool) {
-    const auto edge = [&](int32_t x, int32_t y) {
-        const int32_t r = regionOf(left + x, top + y);
-        return r < 0 || x == 0 || y == 0 || x + 1 == width || y + 1 == height || regionOf(left + x - 1, top + y) != r ||
-               regionOf(left + x + 1, top + y) != r || regionOf(left + x, top + y - 1) != r ||
-               regionOf(left + x, top + y + 1) != r;
-    };
-    struct Farthest {
-        std::vector<float> distance;
-        std::vector<std::pair<int32_t, int32_t>> at;
-    };
-    std::vector<Farthest> strips(static_cast<std::size_t>(RowStrips(0, height, pool).Count()));
-    for (Farthest& strip : strips) {
-        strip.distance.assign(static_cast<std::size_t>(count), -1);
-        strip.at.resize(static_cast<std::size_t>(count));
-    }
-    SquaredDistances(
-        width, height, edge,
-        [&](int strip, int32_t y, const float* row) {
-            Farthest& farthest = strips[static_cast<std::size_t>(strip)];
-            for (int32_t x = 0; x < width; ++x) {
-                const int32_t r = regionOf(left + x, top + y);
-                if (r >= 0 && row[x] > farthest.distance[static_cast<std::size_t>(r)]) {
-                    farthest.distance[static_cast<std::size_t>(r)] = row[x];
-                    farthest.at[static_cast<std::size_t>(r)] = {left + x, top + y};
-                }
-            }
-        },
-        pool);
-    std::vector<NumberPlace> places(static_cast<std::size_t>(count));
-    std::vector<float> best(static_cast<std::size_t>(count), -1);
-    for (const Farthest& strip : strips) {
-        for (std::size_t r = 0; r < best.size(); ++r) {
-            if (strip.distance[r] > best[r]) {
-                best[r] = strip.distance[r];
-                // The circle reaches to the edge pixels' far side: half a pixel more.
-                places[r] = {strip.at[r].first + 0.5, strip.at[r].second + 0.5, std::sqrt(static_cast<double>(best[r])) + 0.5};
-            }
-        }
-    }
-    return places;
-}
-
-// Each region's number place (the records' groups, 0 … regions − 1).
+// Each region's number place (the records' groups, 0 … regions − 1): the centre of the largest
+// circle inside it.
 std::vector<NumberPlace> NumberPlaces(std::span<const RichPixel> pixels, int32_t width, int32_t height,
                                       int32_t regions, ThreadPool* pool) {
-    return FarthestPixels(0, 0, width, height, regions, [&](int32_t x, int32_t y) {
+    const std::vector<FarthestPixel> farthest = FarthestPixels(0, 0, width, height, regions, [&](int32_t x, int32_t y) {
         return pixels[static_cast<std::size_t>(y) * width + x].group;
     }, pool);
-}
-
-// CIELAB of sRGB bytes by tables, for every pixel: f(t) interpolated between 4096 steps (within
-// 0.01 of L, a or b), in floats.
-class FastLab {
-  public:
-    FastLab() {
-        for (std::size_t c = 0; c < linear_.size(); ++c) {
-            linear_[c] = static_cast<float>(kLinearLight[c]);
-        }
-        for (std::size_t i = 0; i < f_.size(); ++i) {
-            const double t = static_cast<double>(i) / kSteps;
-            f_[i] = static_cast<float>(t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116);
-        }
+    std::vector<NumberPlace> places;
+    places.reserve(farthest.size());
+    for (const FarthestPixel& pixel : farthest) {
+        places.push_back(PlaceOf(pixel));
     }
-    std::array<float, 3> operator()(const RichPixel& pixel) const {
-        const float r = linear_[pixel.red], g = linear_[pixel.green], b = linear_[pixel.blue];
-        const float fx = F((0.4124f * r + 0.3576f * g + 0.1805f * b) / 0.95047f);
-        const float fy = F(0.2126f * r + 0.7152f * g + 0.0722f * b);
-        const float fz = F((0.0193f * r + 0.1192f * g + 0.9505f * b) / 1.08883f);
-        return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
-    }
-
-  private:
-    static constexpr int kSteps = 4096;
-    float F(float t) const {
-        const float at = std::clamp(t, 0.0f, 1.0f) * kSteps;
-        const auto i = std::min(static_cast<std::size_t>(at), static_cast<std::size_t>(kSteps) - 1);
-        return f_[i] + (f_[i + 1] - f_[i]) * (at - static_cast<float>(i));
-    }
-    std::array<float, 256> linear_{};
-    std::array<float, kSteps + 1> f_{};
-};
-
-// Colours in CIELAB as whole 256ths, one array a channel (sums are exact in any order, and
-// loops over a row vectorise).
-struct LabRow {
-    std::vector<int32_t> L, a, b;
-    explicit LabRow(std::size_t width) : L(width), a(width), b(width) {}
-};
-constexpr float kLabUnit = 256;
-inline int32_t InUnits(float value) { // rounded half away from zero, inline
-    return static_cast<int32_t>(value * kLabUnit + (value < 0 ? -0.5f : 0.5f));
-}
-
-// Built for the wider vectors too where the processor has them (chosen when the program loads);
-// not under the thread checker, whose runtime is not up yet at that moment.
-#if defined(__SANITIZE_THREAD__)
-#define DRAVOLIN_WIDER_VECTORS
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define DRAVOLIN_WIDER_VECTORS
-#endif
-#endif
-#ifndef DRAVOLIN_WIDER_VECTORS
-#define DRAVOLIN_WIDER_VECTORS __attribute__((target_clones("avx2", "default")))
-#endif
-
-// For each pixel of a row (its colour sums in `sums`), the nearest of the paints (scaled as the
-// sums are). The loop runs across the row, a paint at a time, so that it vectorises.
-DRAVOLIN_WIDER_VECTORS void ChooseNearest(const LabRow& sums,
-                                                                    const std::vector<std::array<float, 3>>& paints,
-                                                                    std::vector<float>& best, std::vector<int32_t>& choice) {
-    std::fill(best.begin(), best.end(), std::numeric_limits<float>::max());
-    const std::size_t width = best.size();
-    const int32_t *rowL = sums.L.data(), *rowA = sums.a.data(), *rowB = sums.b.data();
-    float* nearestSoFar = best.data();
-    int32_t* chosen = choice.data();
-    for (std::size_t p = 0; p < paints.size(); ++p) {
-        const auto [L, a, b] = paints[p];
-        const auto paint = static_cast<int32_t>(p);
-        for (std::size_t x = 0; x < width; ++x) {
-            const float dL = static_cast<float>(rowL[x]) - L, da = static_cast<float>(rowA[x]) - a,
-                        db = static_cast<float>(rowB[x]) - b;
-            const float d = dL * dL + da * da + db * db;
-            const float before = nearestSoFar[x];
-            const int32_t was = chosen[x];
-            chosen[x] = d < before ? paint : was;
-            nearestSoFar[x] = std::min(d, before);
-        }
-    }
-}
-
-// How far a pixel's colour is blurred for choosing its paint: a quarter of a millimetre on the
-// page, so that the bands look alike at any resolution.
-int32_t BlurReach(double mmPerPixel) {
-    return std::clamp(static_cast<int32_t>(std::lround(0.25 / mmPerPixel)), 1, 16);
-}
-
-// Each pixel's nearest paint by its colour blurred over the square `reach` pixels around it
-// (in CIELAB; rows and columns past the picture's edge repeat it): noise and grain do not break
-// a band of one paint into specks, and the bands' borders follow the colours smoothly. In strips
-// on the pool, each keeping a window of its rows' sums across.
-std::vector<uint8_t> NearestPaints(std::span<const RichPixel> pixels, int32_t width, int32_t height,
-                                   const std::vector<Lab>& paints, int32_t reach, ThreadPool* pool) {
-    static const FastLab lab;
-    const int32_t span = 2 * reach + 1;
-    const float scale = kLabUnit * static_cast<float>(span * span); // paints against the window's sums
-    std::vector<std::array<float, 3>> scaled;
-    for (const Lab& paint : paints) {
-        scaled.push_back({static_cast<float>(paint.L) * scale, static_cast<float>(paint.a) * scale,
-                          static_cast<float>(paint.b) * scale});
-    }
-    const auto w = static_cast<std::size_t>(width);
-    std::vector<uint8_t> nearest(pixels.size());
-    const RowStrips strips(0, height, pool);
-    RunTasks(pool, strips.Count(), [&](int strip) {
-        std::vector<LabRow> across(static_cast<std::size_t>(span), LabRow(w)); // the window's rows, summed across
-        LabRow window(w), row(w + 2 * static_cast<std::size_t>(reach));
-        std::vector<float> best(w);
-        std::vector<int32_t> choice(w);
-        const auto sumAcross = [&](int32_t y, LabRow& sums) {
-            const RichPixel* source = pixels.data() + static_cast<std::size_t>(std::clamp(y, 0, height - 1)) * w;
-            for (int32_t x = -reach; x < width + reach; ++x) {
-                const auto [L, a, b] = lab(source[std::clamp(x, 0, width - 1)]);
-                const auto i = static_cast<std::size_t>(x + reach);
-                row.L[i] = InUnits(L), row.a[i] = InUnits(a), row.b[i] = InUnits(b);
-            }
-            for (auto [in, out] : {std::pair{&row.L, &sums.L}, {&row.a, &sums.a}, {&row.b, &sums.b}}) {
-                int32_t sum = 0;
-                for (int32_t k = 0; k + 1 < span; ++k) {
-                    sum += (*in)[static_cast<std::size_t>(k)];
-                }
-                for (std::size_t x = 0; x < w; ++x) {
-                    sum += (*in)[x + static_cast<std::size_t>(span) - 1];
-                    (*out)[x] = sum;
-                    sum -= (*in)[x];
-                }
-            }
-        };
-        const auto add = [&](const LabRow& sums, int32_t sign) {
-            for (std::size_t x = 0; x < w; ++x) {
-                window.L[x] += sign * sums.L[x], window.a[x] += sign * sums.a[x], window.b[x] += sign * sums.b[x];
-            }
-        };
-        const auto slot = [&](int32_t y) -> LabRow& { return across[static_cast<std::size_t>((y % span + span) % span)]; };
-        const int32_t first = strips.First(strip);
-        for (int32_t y = first - reach; y < first + reach; ++y) {
-            sumAcross(y, slot(y));
-            add(slot(y), 1);
-        }
-        for (int32_t y = first; y < strips.End(strip); ++y) {
-            LabRow& incoming = slot(y + reach); // holds the row leaving the window
-            if (y > first) {
-                add(incoming, -1);
-            }
-            sumAcross(y + reach, incoming);
-            add(incoming, 1);
-            ChooseNearest(window, scaled, best, choice);
-            std::copy(choice.begin(), choice.end(), nearest.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * w));
-        }
-    });
-    return nearest;
+    return places;
 }
 
 // The fewest pixels a region holding the smallest number can have: the circle that number
@@ -639,13 +341,13 @@ class SheetRegions {
         for (const int32_t r : roots_) {
             if (!Fits(r)) {
                 const Box& box = box_[static_cast<std::size_t>(r)];
-                place_[static_cast<std::size_t>(r)] = FarthestPixels(
+                place_[static_cast<std::size_t>(r)] = PlaceOf(FarthestPixels(
                     box.left, box.top, box.right - box.left, box.bottom - box.top, 1,
                     [&](int32_t x, int32_t y) {
                         const auto group = static_cast<std::size_t>(pixels_[static_cast<std::size_t>(y) * width_ + x].group);
                         return now[group] == r ? 0 : -1;
                     },
-                    pool_)[0];
+                    pool_)[0]);
             }
         }
     }

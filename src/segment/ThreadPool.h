@@ -70,4 +70,15 @@ class RowStrips {
     int32_t rowsPerStrip_;
 };
 
+// Runs task(0 … count − 1) on the pool, or here when there is none.
+inline void RunTasks(ThreadPool* pool, int count, const std::function<void(int)>& task) {
+    if (pool != nullptr && count > 1) {
+        pool->Run(count, task);
+    } else {
+        for (int i = 0; i < count; ++i) {
+            task(i);
+        }
+    }
+}
+
 } // namespace dravolin

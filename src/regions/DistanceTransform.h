@@ -1,0 +1,105 @@
+#pragma once
+
+#include "io/HugePages.h"
+#include "segment/ThreadPool.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace dravolin {
+
+// The squared distance of f's lower envelope of parabolas (Felzenszwalb and Huttenlocher), in
+// place along one line of n values spaced `stride` apart.
+void DistanceAlongLine(float* f, std::size_t n, std::size_t stride, std::vector<float>& d, std::vector<int>& v,
+                       std::vector<float>& z);
+
+// The squared Euclidean distance from each pixel of a width × height grid to the nearest pixel
+// for which edge(x, y) holds (the exact transform: down the columns by two scans of whole rows,
+// the pool's tasks taking slices of the columns; then along each row by the lower envelope, in
+// strips). row(strip, y, distances) is called with each row when it is done.
+template <class Edge, class Row>
+void SquaredDistances(int32_t width, int32_t height, Edge edge, Row row, ThreadPool* pool) {
+    std::vector<float> distance = HugePageVector<float>(static_cast<std::size_t>(width) * height);
+    distance.resize(static_cast<std::size_t>(width) * height);
+    const int tasks = pool != nullptr ? std::min(pool->Threads(), width) : 1;
+    RunTasks(pool, tasks, [&](int task) {
+        const int32_t left = width * task / tasks, right = width * (task + 1) / tasks;
+        for (int32_t y = 0; y < height; ++y) {
+            float* here = distance.data() + static_cast<std::size_t>(y) * width;
+            for (int32_t x = left; x < right; ++x) {
+                here[x] = edge(x, y) ? 0 : y > 0 ? here[x - width] + 1 : std::numeric_limits<float>::infinity();
+            }
+        }
+        for (int32_t y = height - 2; y >= 0; --y) {
+            float* here = distance.data() + static_cast<std::size_t>(y) * width;
+            for (int32_t x = left; x < right; ++x) {
+                here[x] = std::min(here[x], here[x + width] + 1);
+            }
+        }
+        for (int32_t y = 0; y < height; ++y) {
+            float* here = distance.data() + static_cast<std::size_t>(y) * width;
+            for (int32_t x = left; x < right; ++x) {
+                here[x] *= here[x];
+            }
+        }
+    });
+    const RowStrips strips(0, height, pool);
+    RunTasks(pool, strips.Count(), [&](int strip) {
+        std::vector<float> d, z;
+        std::vector<int> v;
+        for (int32_t y = strips.First(strip); y < strips.End(strip); ++y) {
+            float* distances = distance.data() + static_cast<std::size_t>(y) * width;
+            DistanceAlongLine(distances, static_cast<std::size_t>(width), 1, d, v, z);
+            row(strip, y, static_cast<const float*>(distances));
+        }
+    });
+}
+
+// A region's pixel farthest from its edge pixels, and the squared distance to them (−1: no pixel).
+struct FarthestPixel {
+    int32_t x = 0, y = 0;
+    float squaredDistance = -1;
+};
+
+// For each of `count` regions within the box [left, left + width) × [top, top + height), its
+// pixel farthest from the edge pixels (the first of equals in row order): the centre of the
+// largest circle inside it. regionOf(x, y) gives a pixel's region, or −1 for none; a pixel is an
+// edge pixel when a side neighbour is of another region or outside the box. The same on any
+// number of threads.
+template <class RegionOf>
+std::vector<FarthestPixel> FarthestPixels(int32_t left, int32_t top, int32_t width, int32_t height, int32_t count,
+                                        RegionOf regionOf, ThreadPool* pool) {
+    const auto edge = [&](int32_t x, int32_t y) {
+        const int32_t r = regionOf(left + x, top + y);
+        return r < 0 || x == 0 || y == 0 || x + 1 == width || y + 1 == height || regionOf(left + x - 1, top + y) != r ||
+               regionOf(left + x + 1, top + y) != r || regionOf(left + x, top + y - 1) != r ||
+               regionOf(left + x, top + y + 1) != r;
+    };
+    std::vector<std::vector<FarthestPixel>> strips(static_cast<std::size_t>(RowStrips(0, height, pool).Count()),
+                                                   std::vector<FarthestPixel>(static_cast<std::size_t>(count)));
+    SquaredDistances(
+        width, height, edge,
+        [&](int strip, int32_t y, const float* row) {
+            std::vector<FarthestPixel>& farthest = strips[static_cast<std::size_t>(strip)];
+            for (int32_t x = 0; x < width; ++x) {
+                const int32_t r = regionOf(left + x, top + y);
+                if (r >= 0 && row[x] > farthest[static_cast<std::size_t>(r)].squaredDistance) {
+                    farthest[static_cast<std::size_t>(r)] = {left + x, top + y, row[x]};
+                }
+            }
+        },
+        pool);
+    std::vector<FarthestPixel> farthest(static_cast<std::size_t>(count));
+    for (const std::vector<FarthestPixel>& strip : strips) {
+        for (std::size_t r = 0; r < farthest.size(); ++r) {
+            if (strip[r].squaredDistance > farthest[r].squaredDistance) {
+                farthest[r] = strip[r];
+            }
+        }
+    }
+    return farthest;
+}
+
+} // namespace dravolin

@@ -1,0 +1,162 @@
+#include "regions/NearestPaints.h"
+
+#include "segment/ThreadPool.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace dravolin {
+namespace {
+
+// CIELAB of sRGB bytes by tables, for every pixel: f(t) interpolated between 4096 steps (within
+// 0.01 of L, a or b), in floats.
+class FastLab {
+  public:
+    FastLab() {
+        for (std::size_t c = 0; c < linear_.size(); ++c) {
+            linear_[c] = static_cast<float>(kLinearLight[c]);
+        }
+        for (std::size_t i = 0; i < f_.size(); ++i) {
+            const double t = static_cast<double>(i) / kSteps;
+            f_[i] = static_cast<float>(t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116);
+        }
+    }
+    std::array<float, 3> operator()(const RichPixel& pixel) const {
+        const float r = linear_[pixel.red], g = linear_[pixel.green], b = linear_[pixel.blue];
+        const float fx = F((0.4124f * r + 0.3576f * g + 0.1805f * b) / 0.95047f);
+        const float fy = F(0.2126f * r + 0.7152f * g + 0.0722f * b);
+        const float fz = F((0.0193f * r + 0.1192f * g + 0.9505f * b) / 1.08883f);
+        return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
+    }
+
+  private:
+    static constexpr int kSteps = 4096;
+    float F(float t) const {
+        const float at = std::clamp(t, 0.0f, 1.0f) * kSteps;
+        const auto i = std::min(static_cast<std::size_t>(at), static_cast<std::size_t>(kSteps) - 1);
+        return f_[i] + (f_[i + 1] - f_[i]) * (at - static_cast<float>(i));
+    }
+    std::array<float, 256> linear_{};
+    std::array<float, kSteps + 1> f_{};
+};
+
+// Colours in CIELAB as whole 256ths, one array a channel (sums are exact in any order, and
+// loops over a row vectorise).
+struct LabRow {
+    std::vector<int32_t> L, a, b;
+    explicit LabRow(std::size_t width) : L(width), a(width), b(width) {}
+};
+constexpr float kLabUnit = 256;
+inline int32_t InUnits(float value) { // rounded half away from zero, inline
+    return static_cast<int32_t>(value * kLabUnit + (value < 0 ? -0.5f : 0.5f));
+}
+
+// Built for the wider vectors too where the processor has them (chosen when the program loads);
+// not under the thread checker, whose runtime is not up yet at that moment.
+#if defined(__SANITIZE_THREAD__)
+#define DRAVOLIN_WIDER_VECTORS
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define DRAVOLIN_WIDER_VECTORS
+#endif
+#endif
+#ifndef DRAVOLIN_WIDER_VECTORS
+#define DRAVOLIN_WIDER_VECTORS __attribute__((target_clones("avx2", "default")))
+#endif
+
+// For each pixel of a row (its colour sums in `sums`), the nearest of the paints (scaled as the
+// sums are). The loop runs across the row, a paint at a time, so that it vectorises.
+DRAVOLIN_WIDER_VECTORS void ChooseNearest(const LabRow& sums,
+                                                                    const std::vector<std::array<float, 3>>& paints,
+                                                                    std::vector<float>& best, std::vector<int32_t>& choice) {
+    std::fill(best.begin(), best.end(), std::numeric_limits<float>::max());
+    const std::size_t width = best.size();
+    const int32_t *rowL = sums.L.data(), *rowA = sums.a.data(), *rowB = sums.b.data();
+    float* nearestSoFar = best.data();
+    int32_t* chosen = choice.data();
+    for (std::size_t p = 0; p < paints.size(); ++p) {
+        const auto [L, a, b] = paints[p];
+        const auto paint = static_cast<int32_t>(p);
+        for (std::size_t x = 0; x < width; ++x) {
+            const float dL = static_cast<float>(rowL[x]) - L, da = static_cast<float>(rowA[x]) - a,
+                        db = static_cast<float>(rowB[x]) - b;
+            const float d = dL * dL + da * da + db * db;
+            const float before = nearestSoFar[x];
+            const int32_t was = chosen[x];
+            chosen[x] = d < before ? paint : was;
+            nearestSoFar[x] = std::min(d, before);
+        }
+    }
+}
+
+} // namespace
+
+int32_t BlurReach(double mmPerPixel) {
+    return std::clamp(static_cast<int32_t>(std::lround(0.25 / mmPerPixel)), 1, 16);
+}
+
+std::vector<uint8_t> NearestPaints(std::span<const RichPixel> pixels, int32_t width, int32_t height,
+                                   const std::vector<Lab>& paints, int32_t reach, ThreadPool* pool) {
+    static const FastLab lab;
+    const int32_t span = 2 * reach + 1;
+    const float scale = kLabUnit * static_cast<float>(span * span); // paints against the window's sums
+    std::vector<std::array<float, 3>> scaled;
+    for (const Lab& paint : paints) {
+        scaled.push_back({static_cast<float>(paint.L) * scale, static_cast<float>(paint.a) * scale,
+                          static_cast<float>(paint.b) * scale});
+    }
+    const auto w = static_cast<std::size_t>(width);
+    std::vector<uint8_t> nearest(pixels.size());
+    const RowStrips strips(0, height, pool);
+    RunTasks(pool, strips.Count(), [&](int strip) {
+        std::vector<LabRow> across(static_cast<std::size_t>(span), LabRow(w)); // the window's rows, summed across
+        LabRow window(w), row(w + 2 * static_cast<std::size_t>(reach));
+        std::vector<float> best(w);
+        std::vector<int32_t> choice(w);
+        const auto sumAcross = [&](int32_t y, LabRow& sums) {
+            const RichPixel* source = pixels.data() + static_cast<std::size_t>(std::clamp(y, 0, height - 1)) * w;
+            for (int32_t x = -reach; x < width + reach; ++x) {
+                const auto [L, a, b] = lab(source[std::clamp(x, 0, width - 1)]);
+                const auto i = static_cast<std::size_t>(x + reach);
+                row.L[i] = InUnits(L), row.a[i] = InUnits(a), row.b[i] = InUnits(b);
+            }
+            for (auto [in, out] : {std::pair{&row.L, &sums.L}, {&row.a, &sums.a}, {&row.b, &sums.b}}) {
+                int32_t sum = 0;
+                for (int32_t k = 0; k + 1 < span; ++k) {
+                    sum += (*in)[static_cast<std::size_t>(k)];
+                }
+                for (std::size_t x = 0; x < w; ++x) {
+                    sum += (*in)[x + static_cast<std::size_t>(span) - 1];
+                    (*out)[x] = sum;
+                    sum -= (*in)[x];
+                }
+            }
+        };
+        const auto add = [&](const LabRow& sums, int32_t sign) {
+            for (std::size_t x = 0; x < w; ++x) {
+                window.L[x] += sign * sums.L[x], window.a[x] += sign * sums.a[x], window.b[x] += sign * sums.b[x];
+            }
+        };
+        const auto slot = [&](int32_t y) -> LabRow& { return across[static_cast<std::size_t>((y % span + span) % span)]; };
+        const int32_t first = strips.First(strip);
+        for (int32_t y = first - reach; y < first + reach; ++y) {
+            sumAcross(y, slot(y));
+            add(slot(y), 1);
+        }
+        for (int32_t y = first; y < strips.End(strip); ++y) {
+            LabRow& incoming = slot(y + reach); // holds the row leaving the window
+            if (y > first) {
+                add(incoming, -1);
+            }
+            sumAcross(y + reach, incoming);
+            add(incoming, 1);
+            ChooseNearest(window, scaled, best, choice);
+            std::copy(choice.begin(), choice.end(), nearest.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * w));
+        }
+    });
+    return nearest;
+}
+
+} // namespace dravolin

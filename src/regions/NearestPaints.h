@@ -1,0 +1,25 @@
+#pragma once
+
+#include "regions/Cielab.h"
+#include "segment/RichPixel.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace dravolin {
+
+class ThreadPool;
+
+// How far a pixel's colour is blurred for choosing its paint: a quarter of a millimetre on the
+// page, so that the bands look alike at any resolution.
+int32_t BlurReach(double mmPerPixel);
+
+// Each pixel's nearest paint by its colour blurred over the square `reach` pixels around it
+// (in CIELAB; rows and columns past the picture's edge repeat it): noise and grain do not break
+// a band of one paint into specks, and the bands' borders follow the colours smoothly. In strips
+// on the pool, each keeping a window of its rows' sums across.
+std::vector<uint8_t> NearestPaints(std::span<const RichPixel> pixels, int32_t width, int32_t height,
+                                   const std::vector<Lab>& paints, int32_t reach, ThreadPool* pool);
+
+} // namespace dravolin
