@@ -94,6 +94,9 @@ DRAVOLIN_WIDER_VECTORS void ChooseNearest(const LabRow& sums,
 } // namespace
 
 int32_t BlurReach(double mmPerPixel) {
+    if (!(mmPerPixel > 0)) {
+        return 1;
+    }
     return std::clamp(static_cast<int32_t>(std::lround(0.25 / mmPerPixel)), 1, 16);
 }
 

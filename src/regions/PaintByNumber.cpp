@@ -205,9 +205,12 @@ std::vector<NumberPlace> NumberPlaces(std::span<const RichPixel> pixels, int32_t
 // The fewest pixels a region holding the smallest number can have: the circle that number
 // needs, less a pixel of its radius.
 int64_t SmallestNumberArea(const PaintByNumberOptions& options) {
+    if (!(options.mmPerPixel > 0)) {
+        return 0; // no page: no size to hold
+    }
     const double radiusMm = options.clearanceMm + options.smallestNumberMm * std::hypot(0.3, 0.36);
     const double radius = std::max(radiusMm / options.mmPerPixel - 1, 0.0);
-    return static_cast<int64_t>(std::floor(std::numbers::pi * radius * radius));
+    return static_cast<int64_t>(std::min(std::floor(std::numbers::pi * radius * radius), 1e15));
 }
 
 // The key of a pixel's region and nearest paint.
