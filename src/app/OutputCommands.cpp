@@ -2,6 +2,7 @@
 // PNG, SVG or PDF.
 
 #include "app/MainWindow.h"
+#include "app/BitmapImage.h"
 #include "app/DravolinApplication.h"
 #include "app/SheetPrinting.h"
 #include "io/AtomicFile.h"
@@ -113,8 +114,7 @@ void TApplicationFrame::PrintPages(QPrinter& printer, const PrintOptions& option
         turned = TurnCounterClockwise(weighted);
     }
     const Bitmap& source = turned ? *turned : weighted;
-    const QImage image(source.ScanLine(0), source.Width(), source.Height(),
-                       static_cast<qsizetype>(source.Stride()), QImage::Format_BGR888);
+    const QImage image = ImageOf(source);
     const int arm = static_cast<int>(4 * pixelsPerMm);
     painter.setPen(QPen(Qt::black, 0.25 * pixelsPerMm));
     for (const PosterSheet& sheet : layout.sheets) {

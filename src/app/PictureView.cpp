@@ -1,5 +1,7 @@
 #include "app/PictureView.h"
 
+#include "app/BitmapImage.h"
+
 #include <QImage>
 #include <QKeyEvent>
 #include <QNativeGestureEvent>
@@ -35,9 +37,7 @@ void PictureView::paintEvent(QPaintEvent* event) {
     if (picture_ == nullptr || picture_->IsEmpty()) {
         return;
     }
-    // Wraps the rows without copying: the bitmap's row layout is Qt's BGR888.
-    const QImage image(picture_->ScanLine(0), picture_->Width(), picture_->Height(),
-                       static_cast<qsizetype>(picture_->Stride()), QImage::Format_BGR888);
+    const QImage image = ImageOf(*picture_);
     QPainter painter(this);
     const QRect area = event->rect() & image.rect();
     painter.drawImage(area.topLeft(), image, area);

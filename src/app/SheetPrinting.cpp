@@ -1,5 +1,7 @@
 #include "app/SheetPrinting.h"
 
+#include "app/BitmapImage.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
@@ -15,11 +17,6 @@ namespace {
 
 constexpr double kLegendRowMm = 8;
 constexpr double kInsetMm = 5;
-
-QImage ImageOf(const Bitmap& bitmap) {
-    return QImage(bitmap.ScanLine(0), bitmap.Width(), bitmap.Height(), static_cast<qsizetype>(bitmap.Stride()),
-                  QImage::Format_BGR888);
-}
 
 } // namespace
 

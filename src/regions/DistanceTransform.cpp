@@ -3,8 +3,8 @@
 namespace dravolin {
 
 // The squared distance of f's lower envelope of parabolas (Felzenszwalb and Huttenlocher), in
-// place along one line of n values spaced `stride` apart.
-void DistanceAlongLine(float* f, std::size_t n, std::size_t stride, std::vector<float>& d, std::vector<int>& v,
+// place along one line of n values.
+void DistanceAlongLine(float* f, std::size_t n, std::vector<float>& d, std::vector<int>& v,
                        std::vector<float>& z) {
     constexpr float kInfinity = std::numeric_limits<float>::infinity();
     d.resize(n);
@@ -14,7 +14,7 @@ void DistanceAlongLine(float* f, std::size_t n, std::size_t stride, std::vector<
     v[0] = 0;
     z[0] = -kInfinity;
     z[1] = kInfinity;
-    const auto at = [&](std::size_t i) { return f[i * stride]; };
+    const auto at = [&](std::size_t i) { return f[i]; };
     for (int q = 1; q < static_cast<int>(n); ++q) {
         if (at(static_cast<std::size_t>(q)) == kInfinity) {
             continue;
@@ -54,7 +54,7 @@ void DistanceAlongLine(float* f, std::size_t n, std::size_t stride, std::vector<
         d[static_cast<std::size_t>(q)] = float(q - p) * float(q - p) + at(static_cast<std::size_t>(p));
     }
     for (std::size_t q = 0; q < n; ++q) {
-        f[q * stride] = d[q];
+        f[q] = d[q];
     }
 }
 

@@ -11,8 +11,8 @@
 namespace dravolin {
 
 // The squared distance of f's lower envelope of parabolas (Felzenszwalb and Huttenlocher), in
-// place along one line of n values spaced `stride` apart.
-void DistanceAlongLine(float* f, std::size_t n, std::size_t stride, std::vector<float>& d, std::vector<int>& v,
+// place along one line of n values.
+void DistanceAlongLine(float* f, std::size_t n, std::vector<float>& d, std::vector<int>& v,
                        std::vector<float>& z);
 
 // The squared Euclidean distance from each pixel of a width × height grid to the nearest pixel
@@ -51,7 +51,7 @@ void SquaredDistances(int32_t width, int32_t height, Edge edge, Row row, ThreadP
         std::vector<int> v;
         for (int32_t y = strips.First(strip); y < strips.End(strip); ++y) {
             float* distances = distance.data() + static_cast<std::size_t>(y) * width;
-            DistanceAlongLine(distances, static_cast<std::size_t>(width), 1, d, v, z);
+            DistanceAlongLine(distances, static_cast<std::size_t>(width), d, v, z);
             row(strip, y, static_cast<const float*>(distances));
         }
     });
