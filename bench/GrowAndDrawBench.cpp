@@ -21,6 +21,7 @@
 #include "trace/OutlineTracing.h"
 #include "trace/RegionTracing.h"
 #include "io/PaintByNumberWriter.h"
+#include "regions/NearestPaints.h"
 #include "regions/PaintByNumber.h"
 #include "trace/StrokeTracing.h"
 
@@ -339,6 +340,29 @@ void PaintByNumberRealPhoto(benchmark::State& state) {
 }
 BENCHMARK(PaintByNumberRealPhoto)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(PaintByNumberRealPhoto)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Each pixel's nearest of 16 paints, blurred as the 4 MP sheet on A4 blurs it: the largest pass
+// of the live step, timed alone so that changes to it can be compared.
+void NearestPaintsRealPhoto(benchmark::State& state) {
+    const Photo* photo = RealPhoto(0);
+    if (photo == nullptr) {
+        state.SkipWithError("photograph not installed (mate-backgrounds)");
+        return;
+    }
+    const int32_t width = photo->image.Width(), height = photo->image.Height();
+    std::vector<RichPixel> regions = photo->pixels;
+    const int32_t count = SimplifyRegions(regions, width, height, kFineThreshold, {300, 0});
+    std::vector<Lab> paints;
+    for (const Paint& paint : KMeansPalette(regions, count, 16)) {
+        paints.push_back(LabOfLinear(kLinearLight[paint.rgb[0]], kLinearLight[paint.rgb[1]], kLinearLight[paint.rgb[2]]));
+    }
+    const int32_t reach = BlurReach(FitOnPaper(Paper{210, 297, 10, 10, 10, 10}, width, height).mmPerPixel);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(NearestPaints(photo->pixels, width, height, paints, reach, &ThreadPool::Shared()).data());
+    }
+    state.counters["megapixels"] = width * double(height) / 1e6;
+}
+BENCHMARK(NearestPaintsRealPhoto)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Export of the 24 MP OutLine: range(0) 0 SVG, 1 PDF; range(1) 0 outlines, 1 single strokes,
 // 2 regions as grown at sensitivity 50 (tens of thousands, most of them specks), 3 regions

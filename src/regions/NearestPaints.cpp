@@ -4,42 +4,29 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 
 namespace dravolin {
 namespace {
 
-// CIELAB of sRGB bytes by tables, for every pixel: f(t) interpolated between 4096 steps (within
-// 0.01 of L, a or b), in floats.
-class FastLab {
-  public:
-    FastLab() {
-        for (std::size_t c = 0; c < linear_.size(); ++c) {
-            linear_[c] = static_cast<float>(kLinearLight[c]);
-        }
-        for (std::size_t i = 0; i < f_.size(); ++i) {
-            const double t = static_cast<double>(i) / kSteps;
-            f_[i] = static_cast<float>(t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116);
-        }
-    }
-    std::array<float, 3> operator()(const RichPixel& pixel) const {
-        const float r = linear_[pixel.red], g = linear_[pixel.green], b = linear_[pixel.blue];
-        const float fx = F((0.4124f * r + 0.3576f * g + 0.1805f * b) / 0.95047f);
-        const float fy = F(0.2126f * r + 0.7152f * g + 0.0722f * b);
-        const float fz = F((0.0193f * r + 0.1192f * g + 0.9505f * b) / 1.08883f);
-        return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
-    }
-
-  private:
+// CIELAB of sRGB bytes by tables: f(t) interpolated between 4096 steps (within 0.01 of L, a or
+// b), in floats.
+struct LabTables {
     static constexpr int kSteps = 4096;
-    float F(float t) const {
-        const float at = std::clamp(t, 0.0f, 1.0f) * kSteps;
-        const auto i = std::min(static_cast<std::size_t>(at), static_cast<std::size_t>(kSteps) - 1);
-        return f_[i] + (f_[i + 1] - f_[i]) * (at - static_cast<float>(i));
+    std::array<float, 256> linear{};
+    std::array<float, kSteps + 1> f{};
+
+    LabTables() {
+        for (std::size_t c = 0; c < linear.size(); ++c) {
+            linear[c] = static_cast<float>(kLinearLight[c]);
+        }
+        for (std::size_t i = 0; i < f.size(); ++i) {
+            const double t = static_cast<double>(i) / kSteps;
+            f[i] = static_cast<float>(t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116);
+        }
     }
-    std::array<float, 256> linear_{};
-    std::array<float, kSteps + 1> f_{};
 };
 
 // Colours in CIELAB as whole 256ths, one array a channel (sums are exact in any order, and
@@ -49,9 +36,6 @@ struct LabRow {
     explicit LabRow(std::size_t width) : L(width), a(width), b(width) {}
 };
 constexpr float kLabUnit = 256;
-inline int32_t InUnits(float value) { // rounded half away from zero, inline
-    return static_cast<int32_t>(value * kLabUnit + (value < 0 ? -0.5f : 0.5f));
-}
 
 // Built for the wider vectors too where the processor has them (chosen when the program loads);
 // not under the thread checker, whose runtime is not up yet at that moment.
@@ -65,6 +49,30 @@ inline int32_t InUnits(float value) { // rounded half away from zero, inline
 #ifndef DRAVOLIN_WIDER_VECTORS
 #define DRAVOLIN_WIDER_VECTORS __attribute__((target_clones("avx2", "default")))
 #endif
+
+// The colours of n pixels in CIELAB, whole 256ths (rounded half away from zero), into L, a, b.
+// Without a branch, so that the loop vectorises: t is clamped to 1 by its bits (it is never
+// negative, and the bits of floats that are not compare as the floats do), the rounding takes
+// the value's sign.
+DRAVOLIN_WIDER_VECTORS void LabUnits(const RichPixel* pixels, std::size_t n, const LabTables& tables, int32_t* L,
+                                     int32_t* a, int32_t* b) {
+    const float* linear = tables.linear.data();
+    const float* f = tables.f.data();
+    const auto F = [f](float t) { // t ≥ 0, and at most a hair above 1
+        const float at = std::bit_cast<float>(std::min(std::bit_cast<int32_t>(t), std::bit_cast<int32_t>(1.0f))) *
+                         LabTables::kSteps;
+        const int32_t i = std::min(static_cast<int32_t>(at), LabTables::kSteps - 1);
+        return f[i] + (f[i + 1] - f[i]) * (at - static_cast<float>(i));
+    };
+    const auto units = [](float value) { return static_cast<int32_t>(value * kLabUnit + std::copysign(0.5f, value)); };
+    for (std::size_t x = 0; x < n; ++x) {
+        const float r = linear[pixels[x].red], g = linear[pixels[x].green], bl = linear[pixels[x].blue];
+        const float fx = F((0.4124f * r + 0.3576f * g + 0.1805f * bl) / 0.95047f);
+        const float fy = F(0.2126f * r + 0.7152f * g + 0.0722f * bl);
+        const float fz = F((0.0193f * r + 0.1192f * g + 0.9505f * bl) / 1.08883f);
+        L[x] = units(116 * fy - 16), a[x] = units(500 * (fx - fy)), b[x] = units(200 * (fy - fz));
+    }
+}
 
 // For each pixel of a row (its colour sums in `sums`), the nearest of the paints (scaled as the
 // sums are). The loop runs across the row, a paint at a time, so that it vectorises.
@@ -102,7 +110,7 @@ int32_t BlurReach(double mmPerPixel) {
 
 std::vector<uint8_t> NearestPaints(std::span<const RichPixel> pixels, int32_t width, int32_t height,
                                    const std::vector<Lab>& paints, int32_t reach, ThreadPool* pool) {
-    static const FastLab lab;
+    static const LabTables tables;
     const int32_t span = 2 * reach + 1;
     const float scale = kLabUnit * static_cast<float>(span * span); // paints against the window's sums
     std::vector<std::array<float, 3>> scaled;
@@ -120,12 +128,11 @@ std::vector<uint8_t> NearestPaints(std::span<const RichPixel> pixels, int32_t wi
         std::vector<int32_t> choice(w);
         const auto sumAcross = [&](int32_t y, LabRow& sums) {
             const RichPixel* source = pixels.data() + static_cast<std::size_t>(std::clamp(y, 0, height - 1)) * w;
-            for (int32_t x = -reach; x < width + reach; ++x) {
-                const auto [L, a, b] = lab(source[std::clamp(x, 0, width - 1)]);
-                const auto i = static_cast<std::size_t>(x + reach);
-                row.L[i] = InUnits(L), row.a[i] = InUnits(a), row.b[i] = InUnits(b);
-            }
+            const auto r = static_cast<std::size_t>(reach);
+            LabUnits(source, w, tables, row.L.data() + r, row.a.data() + r, row.b.data() + r);
             for (auto [in, out] : {std::pair{&row.L, &sums.L}, {&row.a, &sums.a}, {&row.b, &sums.b}}) {
+                std::fill_n(in->begin(), r, (*in)[r]); // the edge repeats
+                std::fill_n(in->end() - reach, r, (*in)[r + w - 1]);
                 int32_t sum = 0;
                 for (int32_t k = 0; k + 1 < span; ++k) {
                     sum += (*in)[static_cast<std::size_t>(k)];
