@@ -312,6 +312,11 @@ void PaintByNumberRealPhoto(benchmark::State& state) {
     PaintByNumberOptions options;
     options.mmPerPixel = fit.mmPerPixel;
     std::size_t sheetRegions = 0;
+    if (!big) {
+        // A live step is never the process's first large work: the picture was read and grown
+        // before. One step untimed lets the allocator settle as it has in the window by then.
+        benchmark::DoNotOptimize(MakePaintSheet(regions, width, height, options).solution.ScanLine(0));
+    }
     for (auto _ : state) {
         if (!big) {
             const PaintSheet made = MakePaintSheet(regions, width, height, options); // as the window makes it

@@ -15,12 +15,11 @@ namespace dravolin {
 void DistanceAlongLine(float* f, std::size_t n, std::vector<float>& d, std::vector<int>& v,
                        std::vector<float>& z);
 
-// The squared Euclidean distance from each pixel of a width × height grid to the nearest pixel
-// for which edge(x, y) holds (the exact transform: down the columns by two scans of whole rows,
-// the pool's tasks taking slices of the columns; then along each row by the lower envelope, in
-// strips). row(strip, y, distances) is called with each row when it is done.
-template <class Edge, class Row>
-void SquaredDistances(int32_t width, int32_t height, Edge edge, Row row, ThreadPool* pool) {
+// The squared distance from each pixel of a width × height grid to the nearest pixel of its
+// column for which edge(x, y) holds (infinity for none), row after row: down the columns by two
+// scans of whole rows, the pool's tasks taking slices of the columns.
+template <class Edge>
+std::vector<float> ColumnDistances(int32_t width, int32_t height, Edge edge, ThreadPool* pool) {
     std::vector<float> distance = HugePageVector<float>(static_cast<std::size_t>(width) * height);
     distance.resize(static_cast<std::size_t>(width) * height);
     const int tasks = pool != nullptr ? std::min(pool->Threads(), width) : 1;
@@ -45,16 +44,7 @@ void SquaredDistances(int32_t width, int32_t height, Edge edge, Row row, ThreadP
             }
         }
     });
-    const RowStrips strips(0, height, pool);
-    RunTasks(pool, strips.Count(), [&](int strip) {
-        std::vector<float> d, z;
-        std::vector<int> v;
-        for (int32_t y = strips.First(strip); y < strips.End(strip); ++y) {
-            float* distances = distance.data() + static_cast<std::size_t>(y) * width;
-            DistanceAlongLine(distances, static_cast<std::size_t>(width), d, v, z);
-            row(strip, y, static_cast<const float*>(distances));
-        }
-    });
+    return distance;
 }
 
 // A region's pixel farthest from its edge pixels, and the squared distance to them (−1: no pixel).
@@ -77,20 +67,47 @@ std::vector<FarthestPixel> FarthestPixels(int32_t left, int32_t top, int32_t wid
                regionOf(left + x + 1, top + y) != r || regionOf(left + x, top + y - 1) != r ||
                regionOf(left + x, top + y + 1) != r;
     };
-    std::vector<std::vector<FarthestPixel>> strips(static_cast<std::size_t>(RowStrips(0, height, pool).Count()),
+    std::vector<float> distance = ColumnDistances(width, height, edge, pool);
+    // Along each row, run by run of one region: a run's end pixels are edge pixels, so no pixel
+    // past them is nearer to any of its pixels. A run whose pixels cannot beat its region's
+    // farthest so far (each is no farther than its column's edge pixel or the run's ends) is
+    // left as it is.
+    const RowStrips rows(0, height, pool);
+    std::vector<std::vector<FarthestPixel>> strips(static_cast<std::size_t>(rows.Count()),
                                                    std::vector<FarthestPixel>(static_cast<std::size_t>(count)));
-    SquaredDistances(
-        width, height, edge,
-        [&](int strip, int32_t y, const float* row) {
-            std::vector<FarthestPixel>& farthest = strips[static_cast<std::size_t>(strip)];
-            for (int32_t x = 0; x < width; ++x) {
-                const int32_t r = regionOf(left + x, top + y);
-                if (r >= 0 && row[x] > farthest[static_cast<std::size_t>(r)].squaredDistance) {
-                    farthest[static_cast<std::size_t>(r)] = {left + x, top + y, row[x]};
+    RunTasks(pool, rows.Count(), [&](int strip) {
+        std::vector<FarthestPixel>& farthest = strips[static_cast<std::size_t>(strip)];
+        std::vector<float> d, z;
+        std::vector<int> v;
+        for (int32_t y = rows.First(strip); y < rows.End(strip); ++y) {
+            float* row = distance.data() + static_cast<std::size_t>(y) * width;
+            for (int32_t start = 0, end = 0; start < width; start = end) {
+                const int32_t r = regionOf(left + start, top + y);
+                end = start + 1;
+                while (end < width && regionOf(left + end, top + y) == r) {
+                    ++end;
+                }
+                if (r < 0) {
+                    continue;
+                }
+                FarthestPixel& best = farthest[static_cast<std::size_t>(r)];
+                float bound = -1;
+                for (int32_t x = start; x < end; ++x) {
+                    const auto toEnd = static_cast<float>(std::min(x - start, end - 1 - x));
+                    bound = std::max(bound, std::min(row[x], toEnd * toEnd));
+                }
+                if (bound <= best.squaredDistance) {
+                    continue;
+                }
+                DistanceAlongLine(row + start, static_cast<std::size_t>(end - start), d, v, z);
+                for (int32_t x = start; x < end; ++x) {
+                    if (row[x] > best.squaredDistance) {
+                        best = {left + x, top + y, row[x]};
+                    }
                 }
             }
-        },
-        pool);
+        }
+    });
     std::vector<FarthestPixel> farthest(static_cast<std::size_t>(count));
     for (const std::vector<FarthestPixel>& strip : strips) {
         for (std::size_t r = 0; r < farthest.size(); ++r) {
