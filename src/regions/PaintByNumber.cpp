@@ -81,14 +81,29 @@ struct ColourSums {
     }
 };
 
-RegionStats StatsOf(std::span<const RichPixel> pixels, int32_t regions) {
-    ColourSums sums;
-    sums.count.assign(static_cast<std::size_t>(regions), 0);
-    sums.light.assign(sums.count.size(), {0, 0, 0});
-    for (const RichPixel& pixel : pixels) {
-        sums.Add(pixel.group, pixel);
+// In a fixed number of blocks of pixels, added up in order: the same sums on any number of threads.
+RegionStats StatsOf(std::span<const RichPixel> pixels, int32_t regions, ThreadPool* pool) {
+    constexpr int kBlocks = 8;
+    std::vector<ColourSums> blocks(kBlocks);
+    RunTasks(pool, kBlocks, [&](int block) {
+        ColourSums& sums = blocks[static_cast<std::size_t>(block)];
+        sums.count.assign(static_cast<std::size_t>(regions), 0);
+        sums.light.assign(sums.count.size(), {0, 0, 0});
+        const std::size_t end = pixels.size() * static_cast<std::size_t>(block + 1) / kBlocks;
+        for (std::size_t p = pixels.size() * static_cast<std::size_t>(block) / kBlocks; p < end; ++p) {
+            sums.Add(pixels[p].group, pixels[p]);
+        }
+    });
+    ColourSums& total = blocks.front();
+    for (std::size_t b = 1; b < blocks.size(); ++b) {
+        for (std::size_t r = 0; r < total.count.size(); ++r) {
+            total.count[r] += blocks[b].count[r];
+            for (std::size_t c = 0; c < 3; ++c) {
+                total.light[r][c] += blocks[b].light[r][c];
+            }
+        }
     }
-    return sums.Means();
+    return total.Means();
 }
 
 Lab LabOfPaint(const Paint& paint) {
@@ -568,8 +583,9 @@ std::vector<Paint> PaletteOfBands(std::span<const RichPixel> pixels, int32_t wid
 
 } // namespace
 
-std::vector<Paint> KMeansPalette(std::span<const RichPixel> pixels, int32_t regions, int32_t colours) {
-    return PaletteByKMeans(StatsOf(pixels, regions), colours);
+std::vector<Paint> KMeansPalette(std::span<const RichPixel> pixels, int32_t regions, int32_t colours,
+                                 ThreadPool* pool) {
+    return PaletteByKMeans(StatsOf(pixels, regions, pool), colours);
 }
 
 double NumberHeightMm(double radiusMm, int digits, double clearanceMm) {
@@ -582,7 +598,7 @@ PaintByNumber MakePaintByNumber(std::span<RichPixel> pixels, int32_t width, int3
     PaintByNumber sheet;
     const int32_t colours = std::clamp(options.colours, 2, 64);
     const int32_t reach = BlurReach(options.mmPerPixel);
-    sheet.palette = options.palette.empty() ? KMeansPalette(pixels, regions, colours) : options.palette;
+    sheet.palette = options.palette.empty() ? KMeansPalette(pixels, regions, colours, pool) : options.palette;
     if (sheet.palette.empty() || pixels.empty()) {
         return sheet;
     }

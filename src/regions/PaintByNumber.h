@@ -69,7 +69,8 @@ struct PaintByNumberOptions {
 // The paints by k-means in CIELAB over the regions' mean colours, each weighted by its area:
 // deterministic (the first centre the heaviest region, each next one the region farthest from
 // the centres so far, weighted), then rounds of Lloyd's until nothing moves. Named "Colour N".
-std::vector<Paint> KMeansPalette(std::span<const RichPixel> pixels, int32_t regions, int32_t colours);
+std::vector<Paint> KMeansPalette(std::span<const RichPixel> pixels, int32_t regions, int32_t colours,
+                                 ThreadPool* pool = nullptr);
 
 // Turns the regions (the records' groups, 0 … regions − 1) into a sheet: each region splits
 // where its pixels (their colours blurred over a quarter of a millimetre on the page) are nearest
