@@ -52,8 +52,8 @@ constexpr float kLabUnit = 256;
 
 // The colours of n pixels in CIELAB, whole 256ths (rounded half away from zero), into L, a, b.
 // Without a branch, so that the loop vectorises: t is clamped to 1 by its bits (it is never
-// negative, and the bits of floats that are not compare as the floats do), the rounding takes
-// the value's sign.
+// negative, and non-negative floats compare as their bits do), the rounding takes the value's
+// sign.
 DRAVOLIN_WIDER_VECTORS void LabUnits(const RichPixel* pixels, std::size_t n, const LabTables& tables, int32_t* L,
                                      int32_t* a, int32_t* b) {
     const float* linear = tables.linear.data();

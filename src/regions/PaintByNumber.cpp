@@ -96,7 +96,11 @@ RegionStats StatsOf(std::span<const RichPixel> pixels, int32_t regions, ThreadPo
     });
     ColourSums& total = blocks.front();
     for (std::size_t b = 1; b < blocks.size(); ++b) {
-        for (std::size_t r = 0; r < total.count.size(); ++r) {
+        if (blocks[b].count.size() > total.count.size()) { // a group past `regions` grew this block
+            total.count.resize(blocks[b].count.size(), 0);
+            total.light.resize(blocks[b].count.size(), {0, 0, 0});
+        }
+        for (std::size_t r = 0; r < blocks[b].count.size(); ++r) {
             total.count[r] += blocks[b].count[r];
             for (std::size_t c = 0; c < 3; ++c) {
                 total.light[r][c] += blocks[b].light[r][c];
