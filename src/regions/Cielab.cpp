@@ -14,6 +14,20 @@ const std::array<double, 256> kLinearLight = [] {
     return table;
 }();
 
+const std::array<int32_t, 256> kLinearLightUnits = [] {
+    std::array<int32_t, 256> table{};
+    for (std::size_t c = 0; c < table.size(); ++c) {
+        table[c] = static_cast<int32_t>(std::lround(kLinearLight[c] * kLinearLightUnit));
+    }
+    return table;
+}();
+
+Lab LabOfLightSums(const std::array<int64_t, 3>& sums, int64_t count) {
+    const double scale = static_cast<double>(std::max<int64_t>(count, 1)) * kLinearLightUnit;
+    return LabOfLinear(static_cast<double>(sums[0]) / scale, static_cast<double>(sums[1]) / scale,
+                       static_cast<double>(sums[2]) / scale);
+}
+
 Lab LabOfLinear(double r, double g, double b) {
     const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
     const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;

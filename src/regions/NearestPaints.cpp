@@ -1,6 +1,7 @@
 #include "regions/NearestPaints.h"
 
 #include "segment/ThreadPool.h"
+#include "segment/VectorClones.h"
 
 #include <algorithm>
 #include <array>
@@ -37,24 +38,11 @@ struct LabRow {
 };
 constexpr float kLabUnit = 256;
 
-// Built for the wider vectors too where the processor has them (chosen when the program loads);
-// not under the thread checker, whose runtime is not up yet at that moment.
-#if defined(__SANITIZE_THREAD__)
-#define DRAVOLIN_WIDER_VECTORS
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define DRAVOLIN_WIDER_VECTORS
-#endif
-#endif
-#ifndef DRAVOLIN_WIDER_VECTORS
-#define DRAVOLIN_WIDER_VECTORS __attribute__((target_clones("avx2", "default")))
-#endif
-
 // The colours of n pixels in CIELAB, whole 256ths (rounded half away from zero), into L, a, b.
 // Without a branch, so that the loop vectorises: t is clamped to 1 by its bits (it is never
 // negative, and non-negative floats compare as their bits do), the rounding takes the value's
 // sign.
-DRAVOLIN_WIDER_VECTORS void LabUnits(const RichPixel* pixels, std::size_t n, const LabTables& tables, int32_t* L,
+DRAVOLIN_VECTOR_CLONES void LabUnits(const RichPixel* pixels, std::size_t n, const LabTables& tables, int32_t* L,
                                      int32_t* a, int32_t* b) {
     const float* linear = tables.linear.data();
     const float* f = tables.f.data();
@@ -76,9 +64,8 @@ DRAVOLIN_WIDER_VECTORS void LabUnits(const RichPixel* pixels, std::size_t n, con
 
 // For each pixel of a row (its colour sums in `sums`), the nearest of the paints (scaled as the
 // sums are). The loop runs across the row, a paint at a time, so that it vectorises.
-DRAVOLIN_WIDER_VECTORS void ChooseNearest(const LabRow& sums,
-                                                                    const std::vector<std::array<float, 3>>& paints,
-                                                                    std::vector<float>& best, std::vector<int32_t>& choice) {
+DRAVOLIN_VECTOR_CLONES void ChooseNearest(const LabRow& sums, const std::vector<std::array<float, 3>>& paints,
+                                          std::vector<float>& best, std::vector<int32_t>& choice) {
     std::fill(best.begin(), best.end(), std::numeric_limits<float>::max());
     const std::size_t width = best.size();
     const int32_t *rowL = sums.L.data(), *rowA = sums.a.data(), *rowB = sums.b.data();

@@ -60,15 +60,28 @@ struct ColourSums {
     std::vector<std::array<double, 3>> light;
 
     void Add(int32_t region, const RichPixel& pixel) {
-        if (static_cast<std::size_t>(region) >= count.size()) {
-            count.resize(static_cast<std::size_t>(region) + 1, 0);
-            light.resize(count.size(), {0, 0, 0});
-        }
+        Reach(static_cast<std::size_t>(region) + 1);
         auto& sum = light[static_cast<std::size_t>(region)];
         sum[0] += kLinearLight[pixel.red];
         sum[1] += kLinearLight[pixel.green];
         sum[2] += kLinearLight[pixel.blue];
         ++count[static_cast<std::size_t>(region)];
+    }
+    void Add(const ColourSums& other) {
+        Reach(other.count.size());
+        for (std::size_t r = 0; r < other.count.size(); ++r) {
+            count[r] += other.count[r];
+            for (std::size_t c = 0; c < 3; ++c) {
+                light[r][c] += other.light[r][c];
+            }
+        }
+    }
+    // Room for `regions` regions at least.
+    void Reach(std::size_t regions) {
+        if (regions > count.size()) {
+            count.resize(regions, 0);
+            light.resize(regions, {0, 0, 0});
+        }
     }
     RegionStats Means() const {
         RegionStats stats{count, {}};
@@ -81,33 +94,23 @@ struct ColourSums {
     }
 };
 
-// In a fixed number of blocks of pixels, added up in order: the same sums on any number of threads.
+// In a fixed number of parts of the pixels, added up in order: the same sums on any number of
+// threads.
 RegionStats StatsOf(std::span<const RichPixel> pixels, int32_t regions, ThreadPool* pool) {
-    constexpr int kBlocks = 8;
-    std::vector<ColourSums> blocks(kBlocks);
-    RunTasks(pool, kBlocks, [&](int block) {
-        ColourSums& sums = blocks[static_cast<std::size_t>(block)];
-        sums.count.assign(static_cast<std::size_t>(regions), 0);
-        sums.light.assign(sums.count.size(), {0, 0, 0});
-        const std::size_t end = pixels.size() * static_cast<std::size_t>(block + 1) / kBlocks;
-        for (std::size_t p = pixels.size() * static_cast<std::size_t>(block) / kBlocks; p < end; ++p) {
-            sums.Add(pixels[p].group, pixels[p]);
+    constexpr int kParts = 8;
+    std::vector<ColourSums> sums(kParts);
+    RunTasks(pool, kParts, [&](int part) {
+        ColourSums& own = sums[static_cast<std::size_t>(part)];
+        own.Reach(static_cast<std::size_t>(regions));
+        const std::size_t end = pixels.size() * static_cast<std::size_t>(part + 1) / kParts;
+        for (std::size_t p = pixels.size() * static_cast<std::size_t>(part) / kParts; p < end; ++p) {
+            own.Add(pixels[p].group, pixels[p]);
         }
     });
-    ColourSums& total = blocks.front();
-    for (std::size_t b = 1; b < blocks.size(); ++b) {
-        if (blocks[b].count.size() > total.count.size()) { // a group past `regions` grew this block
-            total.count.resize(blocks[b].count.size(), 0);
-            total.light.resize(blocks[b].count.size(), {0, 0, 0});
-        }
-        for (std::size_t r = 0; r < blocks[b].count.size(); ++r) {
-            total.count[r] += blocks[b].count[r];
-            for (std::size_t c = 0; c < 3; ++c) {
-                total.light[r][c] += blocks[b].light[r][c];
-            }
-        }
+    for (std::size_t part = 1; part < sums.size(); ++part) {
+        sums.front().Add(sums[part]);
     }
-    return total.Means();
+    return sums.front().Means();
 }
 
 Lab LabOfPaint(const Paint& paint) {

@@ -10,14 +10,6 @@
 namespace dravolin {
 namespace {
 
-const std::array<int32_t, 256> kLinearLightUnits = [] {
-    std::array<int32_t, 256> table{};
-    for (std::size_t c = 0; c < table.size(); ++c) {
-        table[c] = static_cast<int32_t>(std::lround(kLinearLight[c] * kLinearLightUnit));
-    }
-    return table;
-}();
-
 // What one strip of rows gives the graph: the touching pairs found along its rows (the first
 // row against the row above too) and each region's pixel count and colour sums over it.
 struct StripScan {
@@ -77,14 +69,9 @@ RegionGraph BuildGraph(std::span<const RichPixel> pixels, int32_t width, int32_t
     RegionGraph graph(count);
     const RowStrips strips(0, height, pool);
     std::vector<StripScan> scans(static_cast<std::size_t>(strips.Count()));
-    const auto scan = [&](int strip) {
+    RunTasks(pool, strips.Count(), [&](int strip) {
         scans[static_cast<std::size_t>(strip)].ScanRows(pixels.data(), width, strips.First(strip), strips.End(strip), count);
-    };
-    if (scans.size() > 1) {
-        pool->Run(strips.Count(), scan);
-    } else {
-        scan(0);
-    }
+    });
     std::vector<std::pair<int32_t, int32_t>> pairs;
     for (StripScan& strip : scans) {
         for (int32_t r = 0; r < count; ++r) {

@@ -14,9 +14,6 @@ namespace dravolin {
 
 class ThreadPool;
 
-// Linear light in whole units, so that sums are exact in any order.
-constexpr double kLinearLightUnit = 65535;
-
 // Regions as they merge: union–find over them, each root with its size, colour sums
 // and the list of its edges (a linked list of edge ends, so two lists join in constant time).
 class RegionGraph {
@@ -129,12 +126,7 @@ class RegionGraph {
     }
 
   private:
-    void UpdateLab(int32_t r) {
-        const double n = static_cast<double>(std::max<int64_t>(size_[r], 1));
-        const double scale = n * kLinearLightUnit;
-        lab_[r] = LabOfLinear(static_cast<double>(sums_[r][0]) / scale, static_cast<double>(sums_[r][1]) / scale,
-                              static_cast<double>(sums_[r][2]) / scale);
-    }
+    void UpdateLab(int32_t r) { lab_[r] = LabOfLightSums(sums_[r], size_[r]); }
     void Append(int32_t from, int32_t to) {
         const auto e = static_cast<int32_t>(other_.size());
         other_.push_back(to);

@@ -191,16 +191,11 @@ class InteriorAreas {
     InteriorAreas(std::span<const RichPixel> pixels, int32_t width, int32_t height, ThreadPool* pool) {
         const RowStrips strips(1, std::max(height - 1, 1), pool);
         std::vector<std::vector<Run>> found(static_cast<std::size_t>(strips.Count()));
-        const auto find = [&](int strip) {
+        RunTasks(pool, strips.Count(), [&](int strip) {
             for (int32_t y = strips.First(strip); y < strips.End(strip); ++y) {
                 AddRunsOfRow(pixels.data() + static_cast<std::size_t>(y) * width, width, y, found[static_cast<std::size_t>(strip)]);
             }
-        };
-        if (found.size() > 1) {
-            pool->Run(strips.Count(), find);
-        } else if (!found.empty()) {
-            find(0);
-        }
+        });
         for (std::vector<Run>& runs : found) {
             runs_.insert(runs_.end(), runs.begin(), runs.end());
             runs = {};

@@ -73,11 +73,7 @@ void DrawOutLine(std::span<const RichPixel> pixels, Bitmap& outLine, ThreadPool*
         return;
     }
     const RowStrips strips(1, height - 1, pool);
-    if (strips.Count() <= 1) {
-        DrawRows(pixels, outLine, 1, height - 1);
-        return;
-    }
-    pool->Run(strips.Count(), [&](int strip) { DrawRows(pixels, outLine, strips.First(strip), strips.End(strip)); });
+    RunTasks(pool, strips.Count(), [&](int strip) { DrawRows(pixels, outLine, strips.First(strip), strips.End(strip)); });
 }
 
 OutLineRows::OutLineRows(std::span<const RichPixel> pixels, Bitmap& outLine, RowPaint paint)
