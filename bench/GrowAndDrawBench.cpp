@@ -285,9 +285,8 @@ const std::vector<RichPixel>* SimplifiedRegions24MP() {
 
 // Paint by number, 16 paints: range(0) 0 the live step of the window's dialog on a 4 MP photo
 // simplified to 300 regions (the sheet, its solution and its borders, as the window makes them,
-// three times); 1 the batch tool's work at
-// 24 MP from the simplified regions to the three files (sheet, borders traced, SVG, PDF, PNG
-// bytes without the PNG compression).
+// three times); 1 the batch tool's work at 24 MP from the simplified regions to the sheet (with
+// its solution and borders) and its SVG and PDF (the PNG's compression not included).
 void PaintByNumberRealPhoto(benchmark::State& state) {
     const bool big = state.range(0) == 1;
     const Photo* photo = RealPhoto(0);
@@ -298,15 +297,11 @@ void PaintByNumberRealPhoto(benchmark::State& state) {
     }
     int32_t width = photo->image.Width(), height = photo->image.Height();
     std::vector<RichPixel> regions = photo->pixels;
-    int32_t count = 0;
     if (big) {
         width = 6000, height = 4000;
         regions = *simplified24;
-        for (const RichPixel& p : regions) {
-            count = std::max(count, p.group + 1);
-        }
     } else {
-        count = SimplifyRegions(regions, width, height, kFineThreshold, {300, 0});
+        SimplifyRegions(regions, width, height, kFineThreshold, {300, 0});
     }
     const PageFit fit = FitOnPaper(Paper{210, 297, 10, 10, 10, 10}, width, height);
     PaintByNumberOptions options;
@@ -318,19 +313,13 @@ void PaintByNumberRealPhoto(benchmark::State& state) {
         benchmark::DoNotOptimize(MakePaintSheet(regions, width, height, options).solution.ScanLine(0));
     }
     for (auto _ : state) {
+        const PaintSheet made = MakePaintSheet(regions, width, height, options); // as the window and the batch make it
+        benchmark::DoNotOptimize(made.solution.ScanLine(0));
+        sheetRegions = made.sheet.paintOf.size();
         if (!big) {
-            const PaintSheet made = MakePaintSheet(regions, width, height, options); // as the window makes it
-            benchmark::DoNotOptimize(made.solution.ScanLine(0));
-            sheetRegions = made.sheet.paintOf.size();
             continue;
         }
-        std::vector<RichPixel> pixels = regions;
-        const PaintByNumber sheet = MakePaintByNumber(pixels, width, height, count, options, &ThreadPool::Shared());
-        const Bitmap solution = PaintedSolution(pixels, width, height, sheet);
-        benchmark::DoNotOptimize(solution.ScanLine(0));
-        sheetRegions = sheet.paintOf.size();
-        const VectorDrawing traced = TraceRegions(pixels, width, height);
-        const PaintByNumberPage page{traced, sheet, fit};
+        const PaintByNumberPage page{TracedRegions(made), made.sheet, fit};
         for (const bool pdf : {false, true}) {
             char* buffer = nullptr;
             std::size_t bytes = 0;
