@@ -10,6 +10,16 @@
 namespace dravolin {
 namespace {
 
+// Where a scan reads each pixel's region: the records' own groups, or labels beside them.
+struct OwnGroups {
+    const RichPixel* pixels;
+    int32_t operator[](std::size_t p) const { return pixels[p].group; }
+};
+struct Labels {
+    const int32_t* labels;
+    int32_t operator[](std::size_t p) const { return labels[p]; }
+};
+
 // What one strip of rows gives the graph: the touching pairs found along its rows (the first
 // row against the row above too) and each region's pixel count and colour sums over it.
 struct StripScan {
@@ -17,28 +27,31 @@ struct StripScan {
     std::vector<std::array<int64_t, 4>> sums; // by region: linear red, green, blue; count
 
     // A row's colours are summed a run of one region at a time.
-    void ScanRows(const RichPixel* pixels, int32_t width, int32_t first, int32_t end, int32_t count) {
+    template <class Groups>
+    void ScanRows(const RichPixel* pixels, Groups groups, int32_t width, int32_t first, int32_t end, int32_t count) {
         sums.assign(static_cast<std::size_t>(count), {});
         // A border pixel gives a pair or two; most pixels are inside.
         pairs = HugePageVector<std::pair<int32_t, int32_t>>(static_cast<std::size_t>(end - first) * width / 8);
         for (int32_t y = first; y < end; ++y) {
-            const RichPixel* row = pixels + static_cast<std::size_t>(y) * width;
-            int32_t run = row[0].group;
+            const std::size_t rowStart = static_cast<std::size_t>(y) * width;
+            const RichPixel* row = pixels + rowStart;
+            int32_t run = groups[rowStart];
             std::array<int64_t, 4> sum{};
             for (int32_t x = 0; x < width; ++x) {
                 const RichPixel& pixel = row[x];
-                if (pixel.group != run) {
+                const int32_t group = groups[rowStart + x];
+                if (group != run) {
                     Add(run, sum);
-                    Pair(run, pixel.group);
-                    run = pixel.group;
+                    Pair(run, group);
+                    run = group;
                     sum = {};
                 }
                 sum[0] += kLinearLightUnits[pixel.red];
                 sum[1] += kLinearLightUnits[pixel.green];
                 sum[2] += kLinearLightUnits[pixel.blue];
                 ++sum[3];
-                if (y > 0 && row[x - width].group != pixel.group) {
-                    Pair(row[x - width].group, pixel.group);
+                if (y > 0 && groups[rowStart + x - width] != group) {
+                    Pair(groups[rowStart + x - width], group);
                 }
             }
             Add(run, sum);
@@ -59,18 +72,18 @@ struct StripScan {
     }
 };
 
-} // namespace
-
 // Each pair of touching fine regions once: the pairs found along the rows (in strips, on the
 // pool) are bucketed by their smaller region (a counting sort), and a mark per region drops the
 // repeats within a bucket. Sums are whole numbers: the graph is the same for any number of strips.
-RegionGraph BuildGraph(std::span<const RichPixel> pixels, int32_t width, int32_t height, int32_t count,
-                       ThreadPool* pool) {
+template <class Groups>
+RegionGraph BuildGraphOf(std::span<const RichPixel> pixels, Groups groups, int32_t width, int32_t height,
+                         int32_t count, ThreadPool* pool) {
     RegionGraph graph(count);
     const RowStrips strips(0, height, pool);
     std::vector<StripScan> scans(static_cast<std::size_t>(strips.Count()));
     RunTasks(pool, strips.Count(), [&](int strip) {
-        scans[static_cast<std::size_t>(strip)].ScanRows(pixels.data(), width, strips.First(strip), strips.End(strip), count);
+        scans[static_cast<std::size_t>(strip)].ScanRows(pixels.data(), groups, width, strips.First(strip),
+                                                        strips.End(strip), count);
     });
     std::vector<std::pair<int32_t, int32_t>> pairs;
     for (StripScan& strip : scans) {
@@ -110,6 +123,18 @@ RegionGraph BuildGraph(std::span<const RichPixel> pixels, int32_t width, int32_t
         }
     }
     return graph;
+}
+
+} // namespace
+
+RegionGraph BuildGraph(std::span<const RichPixel> pixels, int32_t width, int32_t height, int32_t count,
+                       ThreadPool* pool) {
+    return BuildGraphOf(pixels, OwnGroups{pixels.data()}, width, height, count, pool);
+}
+
+RegionGraph BuildGraph(std::span<const RichPixel> pixels, std::span<const int32_t> labels, int32_t width,
+                       int32_t height, int32_t count, ThreadPool* pool) {
+    return BuildGraphOf(pixels, Labels{labels.data()}, width, height, count, pool);
 }
 
 int32_t MergeSmall(RegionGraph& graph, std::vector<int32_t> roots, int64_t smallest, int32_t regions) {

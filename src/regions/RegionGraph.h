@@ -163,6 +163,9 @@ class RegionGraph {
 // graph is the same for any number of threads.
 RegionGraph BuildGraph(std::span<const RichPixel> pixels, int32_t width, int32_t height, int32_t count,
                        ThreadPool* pool);
+// The same with the groups read from `labels` (by pixel) rather than the records.
+RegionGraph BuildGraph(std::span<const RichPixel> pixels, std::span<const int32_t> labels, int32_t width,
+                       int32_t height, int32_t count, ThreadPool* pool);
 
 // Each region of `roots` merges into its cheapest neighbour, the smallest first,
 // until it reaches `smallest` pixels (1: one merge each).

@@ -2,6 +2,7 @@
 
 #include "io/HugePages.h"
 #include "regions/Cielab.h"
+#include "regions/LabelImage.h"
 #include "regions/RegionGraph.h"
 #include "segment/ThreadPool.h"
 
@@ -157,25 +158,27 @@ int32_t MergeToCount(RegionGraph& graph, int32_t regions, int32_t target) {
     return regions;
 }
 
-// The records' groups as their roots' numbers, renumbered by first pixel; `rootOf` gets each
-// new number's root. Gives the count.
-int32_t Renumber(std::span<RichPixel> pixels, RegionGraph& graph, const std::vector<int32_t>& fine,
-                 int32_t fineCount, std::vector<int32_t>& rootOf) {
-    std::vector<int32_t> number(static_cast<std::size_t>(fineCount), -1); // by root
-    std::vector<int32_t> root(static_cast<std::size_t>(fineCount));
-    for (int32_t f = 0; f < fineCount; ++f) {
-        root[static_cast<std::size_t>(f)] = graph.Find(f);
-    }
+// The graph's nodes `nodes` (by pixel; `order` lists them by first pixel) as their roots'
+// numbers, renumbered by first pixel, into `labels`; `rootOf` gets each new number's root.
+// Gives the count.
+int32_t Renumber(std::span<int32_t> labels, RegionGraph& graph, std::span<const int32_t> nodes,
+                 const std::vector<int32_t>& order, int32_t width, std::vector<int32_t>& rootOf, ThreadPool* pool) {
+    // A root's first pixel is that of its first node.
+    std::vector<int32_t> number(static_cast<std::size_t>(graph.Count()), -1); // by root
     rootOf.clear();
-    for (std::size_t p = 0; p < pixels.size(); ++p) {
-        const int32_t r = root[static_cast<std::size_t>(fine[p])];
-        int32_t& n = number[static_cast<std::size_t>(r)];
+    for (const int32_t node : order) {
+        const int32_t root = graph.Find(node);
+        int32_t& n = number[static_cast<std::size_t>(root)];
         if (n < 0) {
             n = static_cast<int32_t>(rootOf.size());
-            rootOf.push_back(r);
+            rootOf.push_back(root);
         }
-        pixels[p].group = n;
     }
+    std::vector<int32_t> numberOfNode(number.size());
+    for (int32_t node = 0; node < graph.Count(); ++node) {
+        numberOfNode[static_cast<std::size_t>(node)] = number[static_cast<std::size_t>(graph.Find(node))];
+    }
+    Relabel(nodes, labels, numberOfNode, width, pool);
     return static_cast<int32_t>(rootOf.size());
 }
 
@@ -188,12 +191,12 @@ class InteriorAreas {
     };
 
     // The rows' runs are found in strips on the pool, then joined in order.
-    InteriorAreas(std::span<const RichPixel> pixels, int32_t width, int32_t height, ThreadPool* pool) {
+    InteriorAreas(std::span<const int32_t> labels, int32_t width, int32_t height, ThreadPool* pool) {
         const RowStrips strips(1, std::max(height - 1, 1), pool);
         std::vector<std::vector<Run>> found(static_cast<std::size_t>(strips.Count()));
         RunTasks(pool, strips.Count(), [&](int strip) {
             for (int32_t y = strips.First(strip); y < strips.End(strip); ++y) {
-                AddRunsOfRow(pixels.data() + static_cast<std::size_t>(y) * width, width, y, found[static_cast<std::size_t>(strip)]);
+                AddRunsOfRow(labels.data() + static_cast<std::size_t>(y) * width, width, y, found[static_cast<std::size_t>(strip)]);
             }
         });
         for (std::vector<Run>& runs : found) {
@@ -243,15 +246,15 @@ class InteriorAreas {
     // The inner pixels of `row` (its group on the left and on the three above) as maximal runs,
     // each with its region for an id: within a run only the next pixel and the one above right
     // of it need looking at.
-    static void AddRunsOfRow(const RichPixel* row, int32_t width, int32_t y, std::vector<Run>& runs) {
-        const RichPixel* up = row - width;
+    static void AddRunsOfRow(const int32_t* row, int32_t width, int32_t y, std::vector<Run>& runs) {
+        const int32_t* up = row - width;
         for (int32_t x = 1; x + 1 < width; ++x) {
-            const int32_t g = row[x].group;
-            if (g != row[x - 1].group || g != up[x - 1].group || g != up[x].group || g != up[x + 1].group) {
+            const int32_t g = row[x];
+            if (g != row[x - 1] || g != up[x - 1] || g != up[x] || g != up[x + 1]) {
                 continue;
             }
             int32_t end = x + 1;
-            while (end + 1 < width && row[end].group == g && up[end + 1].group == g) {
+            while (end + 1 < width && row[end] == g && up[end + 1] == g) {
                 ++end;
             }
             runs.push_back({y, x, end, g});
@@ -288,19 +291,20 @@ class InteriorAreas {
 };
 
 // Step 4 on the current regions: merges those without one white area of their own, a few
-// passes; gives the count left, the records renumbered. `last` keeps the white areas of the
-// last pass when they are still those of the records.
-int32_t MergeUnpaintable(std::span<RichPixel> pixels, int32_t width, int32_t height, RegionGraph& graph,
-                         const std::vector<int32_t>& fine, int32_t fineCount, std::vector<int32_t>& rootOf,
+// passes; gives the count left, `labels` renumbered. `last` keeps the white areas of the last
+// pass when they are still those of the labels.
+int32_t MergeUnpaintable(std::span<int32_t> labels, int32_t width, int32_t height, RegionGraph& graph,
+                         std::span<const int32_t> nodes, std::vector<int32_t>& rootOf,
                          std::optional<InteriorAreas>& last, ThreadPool* pool) {
-    int32_t count = Renumber(pixels, graph, fine, fineCount, rootOf);
+    const std::vector<int32_t> order = FirstPixelOrder(nodes, graph.Count(), width, pool);
+    int32_t count = Renumber(labels, graph, nodes, order, width, rootOf, pool);
     last.reset();
     for (int pass = 0; pass < kInteriorPasses && count > 1; ++pass) {
-        const InteriorAreas& interiors = last.emplace(pixels, width, height, pool);
+        const InteriorAreas& interiors = last.emplace(labels, width, height, pool);
         const std::vector<int32_t> areas = interiors.CountPerRegion(count);
         // A region split in two by a neck is merged only while it is small: the neck is then
         // most of it; a large one keeps both its areas rather than swallow a neighbour.
-        const int64_t smallSplit = static_cast<int64_t>(pixels.size()) / (4 * int64_t{count});
+        const int64_t smallSplit = static_cast<int64_t>(labels.size()) / (4 * int64_t{count});
         std::vector<int32_t> unpaintable;
         for (int32_t r = 0; r < count; ++r) {
             const int32_t root = rootOf[static_cast<std::size_t>(r)];
@@ -313,7 +317,7 @@ int32_t MergeUnpaintable(std::span<RichPixel> pixels, int32_t width, int32_t hei
             break;
         }
         MergeSmall(graph, std::move(unpaintable), 1, count);
-        count = Renumber(pixels, graph, fine, fineCount, rootOf);
+        count = Renumber(labels, graph, nodes, order, width, rootOf, pool);
         last.reset();
     }
     return count;
@@ -322,13 +326,13 @@ int32_t MergeUnpaintable(std::span<RichPixel> pixels, int32_t width, int32_t hei
 // Borders grown a pixel at a time are ragged: peninsulas a pixel or two wide, which the drawing
 // turns into black with white specks of their own. A pixel whose 8 neighbours are mostly (five
 // or more) of one other region joins it; a few passes leave the borders smooth.
-void SmoothBorders(std::span<RichPixel> pixels, int32_t width, int32_t height) {
+void SmoothBorders(std::span<int32_t> labels, int32_t width, int32_t height) {
     constexpr int kPasses = 2;
     for (int pass = 0; pass < kPasses; ++pass) {
         for (int32_t y = 1; y + 1 < height; ++y) {
             for (int32_t x = 1; x + 1 < width; ++x) {
                 const auto at = [&](int32_t dx, int32_t dy) {
-                    return pixels[static_cast<std::size_t>(y + dy) * width + x + dx].group;
+                    return labels[static_cast<std::size_t>(y + dy) * width + x + dx];
                 };
                 const int32_t own = at(0, 0);
                 if (at(-1, 0) == own && at(1, 0) == own && at(0, -1) == own && at(0, 1) == own) {
@@ -338,7 +342,7 @@ void SmoothBorders(std::span<RichPixel> pixels, int32_t width, int32_t height) {
                                            at(1, 0),   at(-1, 1), at(0, 1),  at(1, 1)};
                 for (const int32_t candidate : around) {
                     if (candidate != own && std::count(std::begin(around), std::end(around), candidate) >= 5) {
-                        pixels[static_cast<std::size_t>(y) * width + x].group = candidate;
+                        labels[static_cast<std::size_t>(y) * width + x] = candidate;
                         break;
                     }
                 }
@@ -349,29 +353,29 @@ void SmoothBorders(std::span<RichPixel> pixels, int32_t width, int32_t height) {
 
 // The pixel (x, y), not on the edge, joins the region most of its 8 neighbours are of, other
 // than its own.
-void JoinMostAround(std::span<RichPixel> pixels, int32_t width, int32_t x, int32_t y) {
+void JoinMostAround(std::span<int32_t> labels, int32_t width, int32_t x, int32_t y) {
     const auto at = [&](int32_t dx, int32_t dy) {
-        return pixels[static_cast<std::size_t>(y + dy) * width + x + dx].group;
+        return labels[static_cast<std::size_t>(y + dy) * width + x + dx];
     };
-    RichPixel& pixel = pixels[static_cast<std::size_t>(y) * width + x];
+    int32_t& label = labels[static_cast<std::size_t>(y) * width + x];
     const int32_t around[8] = {at(-1, -1), at(0, -1), at(1, -1), at(-1, 0), at(1, 0), at(-1, 1), at(0, 1), at(1, 1)};
-    int32_t best = pixel.group;
+    int32_t best = label;
     std::ptrdiff_t bestCount = 0;
     for (const int32_t candidate : around) {
         const std::ptrdiff_t count = std::count(std::begin(around), std::end(around), candidate);
-        if (candidate != pixel.group && count > bestCount) {
+        if (candidate != label && count > bestCount) {
             best = candidate;
             bestCount = count;
         }
     }
-    pixel.group = best;
+    label = best;
 }
 
 // A ragged border can leave a region a white speck or two cut off from its own area by black:
 // a second place to colour, too small to colour. Each such speck (any area of a region but its
 // largest, up to kSpeck pixels) joins the region around it most, which draws it black. Gives
 // whether any did.
-bool DropStraySpecks(std::span<RichPixel> pixels, int32_t width, const InteriorAreas& interiors) {
+bool DropStraySpecks(std::span<int32_t> labels, int32_t width, const InteriorAreas& interiors) {
     std::vector<int32_t> largest; // by region: its largest area's id
     for (std::size_t id = 0; id < interiors.IdCount(); ++id) {
         const auto area = static_cast<int32_t>(id);
@@ -393,40 +397,25 @@ bool DropStraySpecks(std::span<RichPixel> pixels, int32_t width, const InteriorA
             continue;
         }
         for (int32_t x = run.start; x < run.end; ++x) {
-            JoinMostAround(pixels, width, x, run.y);
+            JoinMostAround(labels, width, x, run.y);
         }
         changed = true;
     }
     return changed;
 }
 
-// Numbers the records' groups (below `labels`) 0, 1, 2 … by their first pixel; gives each
-// label's number.
-std::vector<int32_t> RenumberByFirstPixel(std::span<RichPixel> pixels, int32_t labels) {
-    std::vector<int32_t> number(static_cast<std::size_t>(labels), -1);
-    int32_t count = 0;
-    for (RichPixel& pixel : pixels) {
-        int32_t& n = number[static_cast<std::size_t>(pixel.group)];
-        if (n < 0) {
-            n = count++;
-        }
-        pixel.group = n;
-    }
-    return number;
-}
-
 // A region that a neck too thin to draw white splits into two places to colour becomes two
 // regions, one for each: every pixel of it joins the white area nearest to it (8-connected
 // steps within the region). Gives the count, the regions numbered by their first pixel again;
 // `families` (by region) gives the pieces their region's family.
-int32_t SplitAtNecks(std::span<RichPixel> pixels, int32_t width, int32_t height, int32_t count,
-                     const InteriorAreas& interiors, std::vector<int32_t>& families) {
+int32_t SplitAtNecks(std::span<int32_t> labels, int32_t width, int32_t height, int32_t count,
+                     const InteriorAreas& interiors, std::vector<int32_t>& families, ThreadPool* pool) {
     const std::vector<int32_t> areas = interiors.CountPerRegion(count);
     std::vector<int32_t> labelOf(interiors.IdCount(), -1); // by area: the region it becomes
     std::vector<int32_t> originalOf(static_cast<std::size_t>(count));
     std::iota(originalOf.begin(), originalOf.end(), 0);
     std::vector<bool> numberKept(static_cast<std::size_t>(count), false);
-    std::vector<bool> white(pixels.size(), false); // of the regions that split
+    std::vector<bool> white(labels.size(), false); // of the regions that split
     for (const InteriorAreas::Run& run : interiors.Runs()) {
         const int32_t region = interiors.RegionOf(run.id);
         if (areas[static_cast<std::size_t>(region)] < 2) {
@@ -444,7 +433,7 @@ int32_t SplitAtNecks(std::span<RichPixel> pixels, int32_t width, int32_t height,
         }
         for (int32_t x = run.start; x < run.end; ++x) {
             const std::size_t p = static_cast<std::size_t>(run.y) * width + x;
-            pixels[p].group = label;
+            labels[p] = label;
             white[p] = true;
         }
     }
@@ -456,7 +445,7 @@ int32_t SplitAtNecks(std::span<RichPixel> pixels, int32_t width, int32_t height,
     std::vector<bool> reached(white);
     std::vector<uint32_t> queue;
     const auto joinFrom = [&](std::size_t p, int32_t x, int32_t y, bool fromWhiteOnly) {
-        const int32_t original = originalOf[static_cast<std::size_t>(pixels[p].group)];
+        const int32_t original = originalOf[static_cast<std::size_t>(labels[p])];
         for (int32_t dy = -1; dy <= 1; ++dy) {
             for (int32_t dx = -1; dx <= 1; ++dx) {
                 if (x + dx < 0 || y + dy < 0 || x + dx >= width || y + dy >= height) {
@@ -464,15 +453,15 @@ int32_t SplitAtNecks(std::span<RichPixel> pixels, int32_t width, int32_t height,
                 }
                 const std::size_t q = static_cast<std::size_t>(y + dy) * width + x + dx;
                 if (fromWhiteOnly) { // p unreached: takes the label of a white neighbour
-                    if (white[q] && originalOf[static_cast<std::size_t>(pixels[q].group)] == pixels[p].group) {
-                        pixels[p].group = pixels[q].group;
+                    if (white[q] && originalOf[static_cast<std::size_t>(labels[q])] == labels[p]) {
+                        labels[p] = labels[q];
                         reached[p] = true;
                         queue.push_back(static_cast<uint32_t>(p));
                         return;
                     }
-                } else if (!reached[q] && pixels[q].group == original) { // p reached: gives its label
+                } else if (!reached[q] && labels[q] == original) { // p reached: gives its label
                     reached[q] = true;
-                    pixels[q].group = pixels[p].group;
+                    labels[q] = labels[p];
                     queue.push_back(static_cast<uint32_t>(q));
                 }
             }
@@ -481,7 +470,7 @@ int32_t SplitAtNecks(std::span<RichPixel> pixels, int32_t width, int32_t height,
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
             const std::size_t p = static_cast<std::size_t>(y) * width + x;
-            const int32_t g = pixels[p].group;
+            const int32_t g = labels[p];
             if (!reached[p] && g < count && numberKept[static_cast<std::size_t>(g)]) {
                 joinFrom(p, x, y, true);
             }
@@ -491,7 +480,7 @@ int32_t SplitAtNecks(std::span<RichPixel> pixels, int32_t width, int32_t height,
         const std::size_t p = queue[next];
         joinFrom(p, static_cast<int32_t>(p % width), static_cast<int32_t>(p / width), false);
     }
-    const std::vector<int32_t> number = RenumberByFirstPixel(pixels, static_cast<int32_t>(originalOf.size()));
+    const std::vector<int32_t> number = RenumberByFirstPixel(labels, static_cast<int32_t>(originalOf.size()), width, pool);
     std::vector<int32_t> split(originalOf.size());
     for (std::size_t label = 0; label < originalOf.size(); ++label) {
         if (number[label] >= 0) {
@@ -511,6 +500,18 @@ std::vector<int32_t> GroupsOf(std::span<const RichPixel> pixels) {
         groups.push_back(pixel.group);
     }
     return groups;
+}
+
+// The records' groups become `labels`, in strips on the pool.
+void WriteGroups(std::span<const int32_t> labels, std::span<RichPixel> pixels, int32_t width, int32_t height,
+                 ThreadPool* pool) {
+    const RowStrips strips(0, height, pool);
+    RunTasks(pool, strips.Count(), [&](int strip) {
+        const auto end = static_cast<std::size_t>(strips.End(strip)) * width;
+        for (auto p = static_cast<std::size_t>(strips.First(strip)) * width; p < end; ++p) {
+            pixels[p].group = labels[p];
+        }
+    });
 }
 
 // Noise leaves specks of a few pixels: each joins its nearest neighbour first, which spares
@@ -537,19 +538,22 @@ int32_t FineThresholdFor(std::span<RichPixel> pixels, int32_t width, int32_t hei
 }
 
 // The smallest size is a promise: a piece a last split left below it joins its cheapest
-// neighbour, though that may leave the merged region a neck. Gives the count.
-int32_t EnforceSmallest(std::span<RichPixel> pixels, int32_t width, int32_t height, int32_t count,
-                        const std::vector<int32_t>& families, int64_t smallest, ThreadPool* pool) {
-    RegionGraph graph = BuildGraph(pixels, width, height, count, pool);
+// neighbour, though that may leave the merged region a neck. Gives the count; `spare` is
+// room for a copy of the labels.
+int32_t EnforceSmallest(std::span<const RichPixel> pixels, std::vector<int32_t>& labels, int32_t width,
+                        int32_t height, int32_t count, const std::vector<int32_t>& families, int64_t smallest,
+                        std::vector<int32_t>& spare, ThreadPool* pool) {
+    RegionGraph graph = BuildGraph(pixels, labels, width, height, count, pool);
     std::vector<int32_t> small = RootsSmallerThan(graph, count, smallest);
     if (small.empty()) {
         return count;
     }
     graph.SetFamilies(families);
     MergeSmall(graph, std::move(small), smallest, count);
-    const std::vector<int32_t> labels = GroupsOf(pixels);
+    std::swap(spare, labels);
+    labels.resize(spare.size());
     std::vector<int32_t> rootOf;
-    return Renumber(pixels, graph, labels, count, rootOf);
+    return Renumber(labels, graph, spare, FirstPixelOrder(spare, count, width, pool), width, rootOf, pool);
 }
 
 } // namespace
@@ -569,9 +573,9 @@ struct FineStages {
     int32_t fineThreshold = 0;
     int32_t width = 0, height = 0;
     std::vector<FineStage> stages;
-    // The labels being merged, by pixel: kept too, so that a live step writes memory it has,
-    // not fresh pages.
-    std::vector<int32_t> working;
+    // The labels being merged, by pixel, and the graph's nodes they were numbered from: kept
+    // too, so that a live step writes memory it has, not fresh pages.
+    std::vector<int32_t> labels, nodes;
 };
 
 namespace {
@@ -589,7 +593,7 @@ FineStage GrowFineStage(std::span<RichPixel> pixels, int32_t width, int32_t heig
 const FineStage& StageFor(FineStages& kept, std::span<RichPixel> pixels, int32_t width, int32_t height,
                           int32_t fineThreshold, int32_t target, ThreadPool* pool) {
     if (kept.fineThreshold != fineThreshold || kept.width != width || kept.height != height) {
-        kept = {fineThreshold, width, height, {}, {}};
+        kept = {fineThreshold, width, height, {}, {}, {}};
     }
     for (std::size_t finer = 0;; ++finer) {
         if (finer == kept.stages.size()) {
@@ -618,8 +622,12 @@ int32_t SimplifyRegions(std::span<RichPixel> pixels, int32_t width, int32_t heig
     const int32_t fineCount = stage.count;
     RegionGraph graph = stage.graph;
     int32_t regions = stage.regions;
-    std::vector<int32_t>& fine = stages.working;
-    fine.assign(stage.labels.begin(), stage.labels.end());
+    // The merging reads and writes labels of its own, half the size of the records; the
+    // records get them at the end.
+    std::vector<int32_t>& nodes = stages.nodes;
+    std::vector<int32_t>& labels = stages.labels;
+    nodes.assign(stage.labels.begin(), stage.labels.end());
+    labels.resize(pixels.size());
     // Twice the count first: the unpaintable regions merge away, then Ward's order brings it
     // down to the count (two paintable neighbours merged keep one area), checked again.
     if (target > 0) {
@@ -631,18 +639,16 @@ int32_t SimplifyRegions(std::span<RichPixel> pixels, int32_t width, int32_t heig
     }
     std::vector<int32_t> rootOf;
     std::optional<InteriorAreas> interiors;
-    int32_t count = MergeUnpaintable(pixels, width, height, graph, fine, fineCount, rootOf, interiors, pool);
+    int32_t count = MergeUnpaintable(labels, width, height, graph, nodes, rootOf, interiors, pool);
     // The borders smoothed, then the regions checked again on what the smoothing left: too
     // small, too many or unpaintable ones merge, specks go, and regions split at a neck become
     // two, until none is split (or, with a count, until the count is within a tenth).
-    SmoothBorders(pixels, width, height);
+    SmoothBorders(labels, width, height);
     std::vector<int32_t> families(static_cast<std::size_t>(count));
     std::iota(families.begin(), families.end(), 0);
     for (int round = 0; round < kFinalRounds; ++round) {
-        for (std::size_t p = 0; p < pixels.size(); ++p) {
-            fine[p] = pixels[p].group;
-        }
-        RegionGraph regionGraph = BuildGraph(pixels, width, height, count, pool);
+        std::swap(nodes, labels); // this round's regions are the nodes of its graph
+        RegionGraph regionGraph = BuildGraph(pixels, nodes, width, height, count, pool);
         regionGraph.SetFamilies(families);
         regions = count;
         if (options.smallestRegion > 1) {
@@ -652,19 +658,19 @@ int32_t SimplifyRegions(std::span<RichPixel> pixels, int32_t width, int32_t heig
         if (target > 0) {
             MergeToCount(regionGraph, regions, target - target / 32);
         }
-        count = MergeUnpaintable(pixels, width, height, regionGraph, fine, count, rootOf, interiors, pool);
+        count = MergeUnpaintable(labels, width, height, regionGraph, nodes, rootOf, interiors, pool);
         families.resize(static_cast<std::size_t>(count));
         for (int32_t r = 0; r < count; ++r) {
             families[static_cast<std::size_t>(r)] = regionGraph.FamilyOf(rootOf[static_cast<std::size_t>(r)]);
         }
         // Dropping a speck can leave a neighbour one: looked at twice.
-        for (int look = 0; look < 2 && (!interiors || DropStraySpecks(pixels, width, *interiors)); ++look) {
-            interiors.emplace(pixels, width, height, pool);
+        for (int look = 0; look < 2 && (!interiors || DropStraySpecks(labels, width, *interiors)); ++look) {
+            interiors.emplace(labels, width, height, pool);
         }
         if (!interiors) {
-            interiors.emplace(pixels, width, height, pool);
+            interiors.emplace(labels, width, height, pool);
         }
-        const int32_t split = SplitAtNecks(pixels, width, height, count, *interiors, families);
+        const int32_t split = SplitAtNecks(labels, width, height, count, *interiors, families, pool);
         const bool settled = split == count ||
                              (target > 0 && options.smallestRegion <= 1 && split <= target + target / 10);
         count = split;
@@ -672,7 +678,10 @@ int32_t SimplifyRegions(std::span<RichPixel> pixels, int32_t width, int32_t heig
             break;
         }
     }
-    return options.smallestRegion > 1 ? EnforceSmallest(pixels, width, height, count, families, options.smallestRegion, pool)
-                                      : count;
+    if (options.smallestRegion > 1) {
+        count = EnforceSmallest(pixels, labels, width, height, count, families, options.smallestRegion, nodes, pool);
+    }
+    WriteGroups(labels, pixels, width, height, pool);
+    return count;
 }
 } // namespace dravolin
