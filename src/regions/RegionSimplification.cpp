@@ -5,10 +5,13 @@
 #include "regions/LabelImage.h"
 #include "regions/RegionGraph.h"
 #include "segment/ThreadPool.h"
+#include "segment/VectorClones.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <optional>
 #include <queue>
@@ -182,6 +185,18 @@ int32_t Renumber(std::span<int32_t> labels, RegionGraph& graph, std::span<const 
     return static_cast<int32_t>(rootOf.size());
 }
 
+// Marks the inner pixels of `row` in `inner` (their region on the left and on the three
+// above), from the second pixel to the one before last; without a branch, so that it vectorises.
+DRAVOLIN_VECTOR_CLONES
+void MarkInner(const int32_t* row, int32_t width, uint8_t* inner) {
+    const int32_t* up = row - width;
+    for (int32_t x = 1; x + 1 < width; ++x) {
+        const int32_t g = row[x];
+        inner[x] = static_cast<uint8_t>(static_cast<int>(g == row[x - 1]) & static_cast<int>(g == up[x - 1]) &
+                                        static_cast<int>(g == up[x]) & static_cast<int>(g == up[x + 1]));
+    }
+}
+
 // The white 4-connected areas the drawing leaves inside the regions (inner pixels only): runs of
 // white pixels, each joined to the runs it touches in the row above.
 class InteriorAreas {
@@ -195,8 +210,10 @@ class InteriorAreas {
         const RowStrips strips(1, std::max(height - 1, 1), pool);
         std::vector<std::vector<Run>> found(static_cast<std::size_t>(strips.Count()));
         RunTasks(pool, strips.Count(), [&](int strip) {
+            std::vector<uint8_t> inner(static_cast<std::size_t>(width), 0);
             for (int32_t y = strips.First(strip); y < strips.End(strip); ++y) {
-                AddRunsOfRow(labels.data() + static_cast<std::size_t>(y) * width, width, y, found[static_cast<std::size_t>(strip)]);
+                AddRunsOfRow(labels.data() + static_cast<std::size_t>(y) * width, width, y, inner,
+                             found[static_cast<std::size_t>(strip)]);
             }
         });
         for (std::vector<Run>& runs : found) {
@@ -243,22 +260,25 @@ class InteriorAreas {
     }
 
   private:
-    // The inner pixels of `row` (its group on the left and on the three above) as maximal runs,
-    // each with its region for an id: within a run only the next pixel and the one above right
-    // of it need looking at.
-    static void AddRunsOfRow(const int32_t* row, int32_t width, int32_t y, std::vector<Run>& runs) {
-        const int32_t* up = row - width;
-        for (int32_t x = 1; x + 1 < width; ++x) {
-            const int32_t g = row[x];
-            if (g != row[x - 1] || g != up[x - 1] || g != up[x] || g != up[x + 1]) {
-                continue;
+    // The inner pixels of `row` (marked in `inner`, the row's first and last never) as maximal
+    // runs, each with its region for an id: two inner pixels side by side are of one region.
+    static void AddRunsOfRow(const int32_t* row, int32_t width, int32_t y, std::vector<uint8_t>& inner,
+                             std::vector<Run>& runs) {
+        if (width < 3) {
+            return;
+        }
+        MarkInner(row, width, inner.data());
+        const uint8_t* const first = inner.data();
+        const uint8_t* const last = first + width - 1;
+        for (const uint8_t* start = first + 1; start < last; ++start) {
+            start = static_cast<const uint8_t*>(std::memchr(start, 1, static_cast<std::size_t>(last - start)));
+            if (start == nullptr) {
+                break;
             }
-            int32_t end = x + 1;
-            while (end + 1 < width && row[end] == g && up[end + 1] == g) {
-                ++end;
-            }
-            runs.push_back({y, x, end, g});
-            x = end; // the pixel at `end` is not inner: the loop goes on after it
+            const auto* end = static_cast<const uint8_t*>(std::memchr(start, 0, static_cast<std::size_t>(last + 1 - start)));
+            const auto x = static_cast<int32_t>(start - first);
+            runs.push_back({y, x, static_cast<int32_t>(end - first), row[x]});
+            start = end; // not inner: the search goes on after it
         }
     }
 
@@ -404,6 +424,42 @@ bool DropStraySpecks(std::span<int32_t> labels, int32_t width, const InteriorAre
     return changed;
 }
 
+// One bit per pixel, set a run at a time, visited in row-major order.
+class PixelBits {
+  public:
+    explicit PixelBits(std::size_t pixels) : words_((pixels + 63) / 64, 0) {}
+
+    bool operator[](std::size_t p) const { return (words_[p / 64] >> (p % 64) & 1) != 0; }
+    void Set(std::size_t p) { words_[p / 64] |= uint64_t{1} << (p % 64); }
+    // Sets the pixels [begin, end).
+    void Set(std::size_t begin, std::size_t end) {
+        if (begin >= end) {
+            return;
+        }
+        const std::size_t first = begin / 64, last = (end - 1) / 64;
+        const uint64_t head = ~uint64_t{0} << (begin % 64), tail = ~uint64_t{0} >> (63 - (end - 1) % 64);
+        if (first == last) {
+            words_[first] |= head & tail;
+            return;
+        }
+        words_[first] |= head;
+        std::fill(words_.begin() + static_cast<std::ptrdiff_t>(first) + 1, words_.begin() + static_cast<std::ptrdiff_t>(last),
+                  ~uint64_t{0});
+        words_[last] |= tail;
+    }
+    template <class Visit>
+    void ForEach(Visit visit) const {
+        for (std::size_t w = 0; w < words_.size(); ++w) {
+            for (uint64_t bits = words_[w]; bits != 0; bits &= bits - 1) {
+                visit(w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+            }
+        }
+    }
+
+  private:
+    std::vector<uint64_t> words_;
+};
+
 // A region that a neck too thin to draw white splits into two places to colour becomes two
 // regions, one for each: every pixel of it joins the white area nearest to it (8-connected
 // steps within the region). Gives the count, the regions numbered by their first pixel again;
@@ -415,7 +471,8 @@ int32_t SplitAtNecks(std::span<int32_t> labels, int32_t width, int32_t height, i
     std::vector<int32_t> originalOf(static_cast<std::size_t>(count));
     std::iota(originalOf.begin(), originalOf.end(), 0);
     std::vector<bool> numberKept(static_cast<std::size_t>(count), false);
-    std::vector<bool> white(labels.size(), false); // of the regions that split
+    PixelBits white(labels.size());  // of the regions that split
+    PixelBits beside(labels.size()); // those pixels and their 8 neighbours
     for (const InteriorAreas::Run& run : interiors.Runs()) {
         const int32_t region = interiors.RegionOf(run.id);
         if (areas[static_cast<std::size_t>(region)] < 2) {
@@ -431,18 +488,21 @@ int32_t SplitAtNecks(std::span<int32_t> labels, int32_t width, int32_t height, i
                 originalOf.push_back(region);
             }
         }
-        for (int32_t x = run.start; x < run.end; ++x) {
-            const std::size_t p = static_cast<std::size_t>(run.y) * width + x;
-            labels[p] = label;
-            white[p] = true;
+        const std::size_t row = static_cast<std::size_t>(run.y) * width;
+        std::fill(labels.begin() + static_cast<std::ptrdiff_t>(row) + run.start,
+                  labels.begin() + static_cast<std::ptrdiff_t>(row) + run.end, label);
+        white.Set(row + run.start, row + run.end);
+        for (int32_t y = std::max(run.y - 1, 0); y <= std::min(run.y + 1, height - 1); ++y) {
+            const std::size_t near = static_cast<std::size_t>(y) * width;
+            beside.Set(near + std::max(run.start - 1, 0), near + std::min(run.end + 1, width));
         }
     }
     if (originalOf.size() == static_cast<std::size_t>(count)) {
         return count;
     }
     // The black pixels of those regions join their nearest area: first the ones next to white,
-    // found in one sweep, then outwards from them. Pixel indices fit 32 bits (ImageLimits).
-    std::vector<bool> reached(white);
+    // in row-major order, then outwards from them. Pixel indices fit 32 bits (ImageLimits).
+    PixelBits reached(white);
     std::vector<uint32_t> queue;
     const auto joinFrom = [&](std::size_t p, int32_t x, int32_t y, bool fromWhiteOnly) {
         const int32_t original = originalOf[static_cast<std::size_t>(labels[p])];
@@ -455,27 +515,24 @@ int32_t SplitAtNecks(std::span<int32_t> labels, int32_t width, int32_t height, i
                 if (fromWhiteOnly) { // p unreached: takes the label of a white neighbour
                     if (white[q] && originalOf[static_cast<std::size_t>(labels[q])] == labels[p]) {
                         labels[p] = labels[q];
-                        reached[p] = true;
+                        reached.Set(p);
                         queue.push_back(static_cast<uint32_t>(p));
                         return;
                     }
                 } else if (!reached[q] && labels[q] == original) { // p reached: gives its label
-                    reached[q] = true;
+                    reached.Set(q);
                     labels[q] = labels[p];
                     queue.push_back(static_cast<uint32_t>(q));
                 }
             }
         }
     };
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-            const std::size_t p = static_cast<std::size_t>(y) * width + x;
-            const int32_t g = labels[p];
-            if (!reached[p] && g < count && numberKept[static_cast<std::size_t>(g)]) {
-                joinFrom(p, x, y, true);
-            }
+    beside.ForEach([&](std::size_t p) {
+        const int32_t g = labels[p];
+        if (!reached[p] && g < count && numberKept[static_cast<std::size_t>(g)]) {
+            joinFrom(p, static_cast<int32_t>(p % width), static_cast<int32_t>(p / width), true);
         }
-    }
+    });
     for (std::size_t next = 0; next < queue.size(); ++next) {
         const std::size_t p = queue[next];
         joinFrom(p, static_cast<int32_t>(p % width), static_cast<int32_t>(p / width), false);
