@@ -343,28 +343,57 @@ int32_t MergeUnpaintable(std::span<int32_t> labels, int32_t width, int32_t heigh
     return count;
 }
 
+// Marks in `border` the pixels of `row` (from the second to the one before last) that are not
+// of their 4 neighbours' region; without a branch, so that it vectorises.
+DRAVOLIN_VECTOR_CLONES
+void MarkBorder(const int32_t* row, int32_t width, uint8_t* border) {
+    const int32_t* up = row - width;
+    const int32_t* down = row + width;
+    for (int32_t x = 1; x + 1 < width; ++x) {
+        const int32_t g = row[x];
+        border[x] = static_cast<uint8_t>(static_cast<int>(g != row[x - 1]) | static_cast<int>(g != row[x + 1]) |
+                                         static_cast<int>(g != up[x]) | static_cast<int>(g != down[x]));
+    }
+}
+
+// The pixel joins the region five or more of its 8 neighbours are of, if any; gives whether it did.
+bool JoinFiveAround(int32_t* pixel, int32_t width) {
+    const int32_t* up = pixel - width;
+    const int32_t* down = pixel + width;
+    const int32_t around[8] = {up[-1], up[0], up[1], pixel[-1], pixel[1], down[-1], down[0], down[1]};
+    for (const int32_t candidate : around) {
+        if (candidate != *pixel && std::count(std::begin(around), std::end(around), candidate) >= 5) {
+            *pixel = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
 // Borders grown a pixel at a time are ragged: peninsulas a pixel or two wide, which the drawing
 // turns into black with white specks of their own. A pixel whose 8 neighbours are mostly (five
-// or more) of one other region joins it; a few passes leave the borders smooth.
+// or more) of one other region joins it; a few passes leave the borders smooth. In place, row
+// after row: a row's border pixels are marked once the row above is done, and a pixel that
+// joins another region marks the next, whose left neighbour it is.
 void SmoothBorders(std::span<int32_t> labels, int32_t width, int32_t height) {
     constexpr int kPasses = 2;
+    if (width < 3) {
+        return;
+    }
+    std::vector<uint8_t> border(static_cast<std::size_t>(width), 0);
+    const uint8_t* const last = border.data() + width - 1; // the row's last pixel, on the edge
     for (int pass = 0; pass < kPasses; ++pass) {
         for (int32_t y = 1; y + 1 < height; ++y) {
-            for (int32_t x = 1; x + 1 < width; ++x) {
-                const auto at = [&](int32_t dx, int32_t dy) {
-                    return labels[static_cast<std::size_t>(y + dy) * width + x + dx];
-                };
-                const int32_t own = at(0, 0);
-                if (at(-1, 0) == own && at(1, 0) == own && at(0, -1) == own && at(0, 1) == own) {
-                    continue;
+            int32_t* row = labels.data() + static_cast<std::size_t>(y) * width;
+            MarkBorder(row, width, border.data());
+            for (uint8_t* next = border.data() + 1;; ++next) {
+                next = static_cast<uint8_t*>(std::memchr(next, 1, static_cast<std::size_t>(last - next)));
+                if (next == nullptr) {
+                    break;
                 }
-                const int32_t around[8] = {at(-1, -1), at(0, -1), at(1, -1), at(-1, 0),
-                                           at(1, 0),   at(-1, 1), at(0, 1),  at(1, 1)};
-                for (const int32_t candidate : around) {
-                    if (candidate != own && std::count(std::begin(around), std::end(around), candidate) >= 5) {
-                        labels[static_cast<std::size_t>(y) * width + x] = candidate;
-                        break;
-                    }
+                const std::ptrdiff_t x = next - border.data();
+                if (JoinFiveAround(row + x, width)) {
+                    next[1] = 1;
                 }
             }
         }
@@ -447,6 +476,12 @@ class PixelBits {
                   ~uint64_t{0});
         words_[last] |= tail;
     }
+    // Clears the pixels set in `other`.
+    void Clear(const PixelBits& other) {
+        for (std::size_t w = 0; w < words_.size(); ++w) {
+            words_[w] &= ~other.words_[w];
+        }
+    }
     template <class Visit>
     void ForEach(Visit visit) const {
         for (std::size_t w = 0; w < words_.size(); ++w) {
@@ -472,7 +507,7 @@ int32_t SplitAtNecks(std::span<int32_t> labels, int32_t width, int32_t height, i
     std::iota(originalOf.begin(), originalOf.end(), 0);
     std::vector<bool> numberKept(static_cast<std::size_t>(count), false);
     PixelBits white(labels.size());  // of the regions that split
-    PixelBits beside(labels.size()); // those pixels and their 8 neighbours
+    PixelBits beside(labels.size()); // the pixels next to them (8-connected)
     for (const InteriorAreas::Run& run : interiors.Runs()) {
         const int32_t region = interiors.RegionOf(run.id);
         if (areas[static_cast<std::size_t>(region)] < 2) {
@@ -503,6 +538,7 @@ int32_t SplitAtNecks(std::span<int32_t> labels, int32_t width, int32_t height, i
     // The black pixels of those regions join their nearest area: first the ones next to white,
     // in row-major order, then outwards from them. Pixel indices fit 32 bits (ImageLimits).
     PixelBits reached(white);
+    beside.Clear(white); // the white themselves are reached
     std::vector<uint32_t> queue;
     const auto joinFrom = [&](std::size_t p, int32_t x, int32_t y, bool fromWhiteOnly) {
         const int32_t original = originalOf[static_cast<std::size_t>(labels[p])];
