@@ -361,13 +361,20 @@ bool JoinFiveAround(int32_t* pixel, int32_t width) {
     const int32_t* up = pixel - width;
     const int32_t* down = pixel + width;
     const int32_t around[8] = {up[-1], up[0], up[1], pixel[-1], pixel[1], down[-1], down[0], down[1]};
-    for (const int32_t candidate : around) {
-        if (candidate != *pixel && std::count(std::begin(around), std::end(around), candidate) >= 5) {
-            *pixel = candidate;
-            return true;
+    // Only a majority can be five of eight, and a majority is what a vote of pairs leaves.
+    int32_t candidate = around[0];
+    int votes = 0;
+    for (const int32_t label : around) {
+        if (votes == 0) {
+            candidate = label;
         }
+        votes += label == candidate ? 1 : -1;
     }
-    return false;
+    if (candidate == *pixel || std::count(std::begin(around), std::end(around), candidate) < 5) {
+        return false;
+    }
+    *pixel = candidate;
+    return true;
 }
 
 // Borders grown a pixel at a time are ragged: peninsulas a pixel or two wide, which the drawing
