@@ -1,7 +1,5 @@
 #include "io/Bitmap.h"
 
-#include "io/HugePages.h"
-
 #include <algorithm>
 #include <cstring>
 
@@ -10,9 +8,7 @@ namespace dravolin {
 Bitmap::Bitmap(int32_t width, int32_t height, Unfilled)
     : width_(std::max(width, 0)), height_(std::max(height, 0)), stride_(StrideFor(width_)),
       // Default-initialised on purpose: the pages stay untouched until they are written.
-      data_(new uint8_t[stride_ * static_cast<std::size_t>(height_)]) {
-    AdviseHugePages(data_.get(), ByteCount());
-}
+      data_(new uint8_t[stride_ * static_cast<std::size_t>(height_)]) {}
 
 Bitmap::Bitmap(int32_t width, int32_t height) : Bitmap(width, height, Unfilled{}) {
     FillWhite();

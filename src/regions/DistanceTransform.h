@@ -1,6 +1,5 @@
 #pragma once
 
-#include "io/HugePages.h"
 #include "segment/ThreadPool.h"
 
 #include <algorithm>
@@ -20,8 +19,7 @@ void DistanceAlongLine(float* f, std::size_t n, std::vector<float>& d, std::vect
 // scans of whole rows, the pool's tasks taking slices of the columns.
 template <class Edge>
 std::vector<float> ColumnDistances(int32_t width, int32_t height, Edge edge, ThreadPool* pool) {
-    std::vector<float> distance = HugePageVector<float>(static_cast<std::size_t>(width) * height);
-    distance.resize(static_cast<std::size_t>(width) * height);
+    std::vector<float> distance(static_cast<std::size_t>(width) * height);
     const int tasks = pool != nullptr ? std::min(pool->Threads(), width) : 1;
     RunTasks(pool, tasks, [&](int task) {
         const int32_t left = width * task / tasks, right = width * (task + 1) / tasks;

@@ -1,6 +1,5 @@
 #include "regions/RegionGraph.h"
 
-#include "io/HugePages.h"
 #include "segment/ThreadPool.h"
 
 #include <algorithm>
@@ -31,7 +30,8 @@ struct StripScan {
     void ScanRows(const RichPixel* pixels, Groups groups, int32_t width, int32_t first, int32_t end, int32_t count) {
         sums.assign(static_cast<std::size_t>(count), {});
         // A border pixel gives a pair or two; most pixels are inside.
-        pairs = HugePageVector<std::pair<int32_t, int32_t>>(static_cast<std::size_t>(end - first) * width / 8);
+        pairs = {};
+        pairs.reserve(static_cast<std::size_t>(end - first) * width / 8);
         for (int32_t y = first; y < end; ++y) {
             const std::size_t rowStart = static_cast<std::size_t>(y) * width;
             const RichPixel* row = pixels + rowStart;
@@ -104,8 +104,7 @@ RegionGraph BuildGraphOf(std::span<const RichPixel> pixels, Groups groups, int32
         ++start[static_cast<std::size_t>(a) + 1];
     }
     std::partial_sum(start.begin(), start.end(), start.begin());
-    std::vector<int32_t> bucket = HugePageVector<int32_t>(pairs.size());
-    bucket.resize(pairs.size());
+    std::vector<int32_t> bucket(pairs.size());
     std::vector<int32_t> fill(start.begin(), start.end() - 1);
     for (const auto& [a, b] : pairs) {
         bucket[static_cast<std::size_t>(fill[static_cast<std::size_t>(a)]++)] = b;

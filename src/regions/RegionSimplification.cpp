@@ -1,6 +1,5 @@
 #include "regions/RegionSimplification.h"
 
-#include "io/HugePages.h"
 #include "regions/Cielab.h"
 #include "regions/LabelImage.h"
 #include "regions/RegionGraph.h"
@@ -595,7 +594,8 @@ int32_t SplitAtNecks(std::span<int32_t> labels, int32_t width, int32_t height, i
 
 // The records' groups, one after the other.
 std::vector<int32_t> GroupsOf(std::span<const RichPixel> pixels) {
-    std::vector<int32_t> groups = HugePageVector<int32_t>(pixels.size());
+    std::vector<int32_t> groups;
+    groups.reserve(pixels.size());
     for (const RichPixel& pixel : pixels) {
         groups.push_back(pixel.group);
     }

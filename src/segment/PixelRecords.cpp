@@ -1,6 +1,5 @@
 #include "segment/PixelRecords.h"
 
-#include "io/HugePages.h"
 #include "segment/NeighbourDistances.h"
 #include "segment/VectorClones.h"
 
@@ -28,7 +27,6 @@ std::vector<RichPixel> PixelsFromImage(const Bitmap& image) {
     const std::size_t count = static_cast<std::size_t>(width) * image.Height();
     std::vector<RichPixel> pixels;
     pixels.reserve(count);
-    AdviseHugePages(pixels.data(), count * sizeof(RichPixel));
     std::vector<RichPixel> row(static_cast<std::size_t>(width)); // stays in the cache
     for (int32_t y = 0; y < image.Height(); ++y) {
         const uint8_t* from = image.ScanLine(y);
