@@ -41,7 +41,16 @@ VectorDrawing Traced(const Bitmap& outLine, std::span<const RichPixel> regions, 
 bool WritePaintByNumberExport(std::FILE* file, const PaintSheet& sheet, ExportFormat format, const Paper& paper) {
     const int32_t width = sheet.solution.Width(), height = sheet.solution.Height();
     if (format == ExportFormat::Png) {
-        return WritePicturePng(file, sheet.solution);
+        std::vector<std::array<uint8_t, 3>> paints;
+        for (const Paint& paint : sheet.sheet.palette) {
+            paints.push_back(paint.rgb);
+        }
+        return WritePalettePng(file, width, height, paints, [&](int32_t y, uint8_t* row) {
+            const RichPixel* pixel = sheet.pixels.data() + static_cast<std::size_t>(y) * width;
+            for (int32_t x = 0; x < width; ++x) {
+                row[x] = static_cast<uint8_t>(sheet.sheet.paintOf[static_cast<std::size_t>(pixel[x].group)]);
+            }
+        });
     }
     const PaintByNumberPage page{TracedRegions(sheet), sheet.sheet, FitOnPaper(paper, width, height)};
     const double clearance = PaintByNumberOptions{}.clearanceMm;

@@ -22,10 +22,16 @@ bool WritePng(std::FILE* file, const QImage& image) {
 
 } // namespace
 
-bool WritePicturePng(std::FILE* file, const Bitmap& picture) {
-    QImage image(picture.Width(), picture.Height(), QImage::Format_BGR888);
-    for (int32_t y = 0; y < picture.Height(); ++y) {
-        std::copy_n(picture.ScanLine(y), 3 * static_cast<std::size_t>(picture.Width()), image.scanLine(y));
+bool WritePalettePng(std::FILE* file, int32_t width, int32_t height, std::span<const std::array<uint8_t, 3>> colours,
+                     const std::function<void(int32_t y, uint8_t* row)>& fillRow) {
+    QImage image(width, height, QImage::Format_Indexed8);
+    QList<QRgb> table;
+    for (const auto& [red, green, blue] : colours) {
+        table.push_back(qRgb(red, green, blue));
+    }
+    image.setColorTable(table);
+    for (int32_t y = 0; y < height; ++y) {
+        fillRow(y, image.scanLine(y));
     }
     return WritePng(file, image);
 }

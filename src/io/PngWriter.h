@@ -2,7 +2,11 @@
 
 #include "io/Bitmap.h"
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <span>
 
 namespace dravolin {
 
@@ -10,7 +14,10 @@ namespace dravolin {
 // an eighth of the raw size before compression. Gives false when a write came up short.
 bool WriteOutLinePng(std::FILE* file, const Bitmap& outLine);
 
-// Writes a 24-bit picture as an RGB PNG. Gives false when a write came up short.
-bool WritePicturePng(std::FILE* file, const Bitmap& picture);
+// Writes a picture of at most 256 colours (`colours`: red, green, blue) as an 8-bit palette PNG,
+// a third of the raw size of RGB before compression; `fillRow(y, row)` writes row y's colour
+// indices. Gives false when a write came up short.
+bool WritePalettePng(std::FILE* file, int32_t width, int32_t height, std::span<const std::array<uint8_t, 3>> colours,
+                     const std::function<void(int32_t y, uint8_t* row)>& fillRow);
 
 } // namespace dravolin
