@@ -106,10 +106,52 @@ std::pair<double, double> OnPage(const PageFit& fit, double x, double y, int32_t
 }
 
 VectorDrawing BordersOnly(const VectorDrawing& regions) {
-    VectorDrawing borders = regions;
-    borders.fills.clear();
-    borders.fillColours.clear();
-    return borders;
+    return {regions.width, regions.height, regions.style, regions.groups};
+}
+
+VectorDrawing FillsOnly(const VectorDrawing& regions) {
+    return {regions.width, regions.height, regions.style, {}, regions.fills, regions.fillColours};
+}
+
+// Page 1: the borders as the regions export draws them, thin, then the numbers upright.
+std::string PdfSheetPage(const PaintByNumberPage& page, double clearanceMm) {
+    const PageFit& fit = page.fit;
+    std::string sheet = PdfDrawing(BordersOnly(page.regions), fit, kBorderMm);
+    sheet += "0.2 g\n";
+    for (std::size_t r = 0; r < page.sheet.places.size(); ++r) {
+        const NumberPlace& place = page.sheet.places[r];
+        const double size = NumberSizeMm(page.sheet, page.fit.mmPerPixel, r, clearanceMm) * kPointsPerMm;
+        const std::string number = std::to_string(page.sheet.paintOf[r] + 1);
+        const auto [x, y] = OnPage(fit, place.x, place.y, page.regions.width);
+        // Helvetica's digits are 0.556 of the size wide and 0.72 of it tall.
+        sheet += PdfTextAt(x - 0.278 * size * static_cast<double>(number.size()), y - 0.36 * size, size, number);
+    }
+    return sheet;
+}
+
+// Page 2: the legend down the left, and the solution in the lower half, small.
+std::string PdfLegendPage(const PaintByNumberPage& page) {
+    const PageFit& fit = page.fit;
+    std::string legend;
+    const double row = kLegendRowMm * kPointsPerMm;
+    const double top = (fit.pageHeightMm - 15) * kPointsPerMm;
+    legend += PdfTextAt(15 * kPointsPerMm, top, 14, "Paints");
+    const std::vector<LegendRow> rows = LegendOf(page.sheet);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const double y = top - (static_cast<double>(i) + 1.5) * row;
+        legend += PdfRectangle(15 * kPointsPerMm, y, 1.5 * row, 0.8 * row, rows[i].paint->rgb);
+        legend += "0 g\n" + PdfTextAt(15 * kPointsPerMm + 2 * row, y + 0.25 * row, 0.45 * row,
+                                      std::to_string(rows[i].number) + "   " + rows[i].paint->name + "   " +
+                                          rows[i].share);
+    }
+    PageFit small = fit;
+    const double shrink = 0.4;
+    small.mmPerPixel *= shrink;
+    small.widthMm *= shrink;
+    small.heightMm *= shrink;
+    small.leftMm = (fit.pageWidthMm - small.widthMm) / 2;
+    small.topMm = fit.pageHeightMm - 15 - small.heightMm;
+    return legend + PdfDrawing(FillsOnly(page.regions), small, 0);
 }
 
 } // namespace
@@ -196,42 +238,16 @@ bool WritePaintByNumberSvg(std::FILE* file, const PaintByNumberPage& page, doubl
 }
 
 bool WritePaintByNumberPdf(std::FILE* file, const PaintByNumberPage& page, double clearanceMm) {
-    const PageFit& fit = page.fit;
-    // Page 1: the borders as the regions export draws them, thin, then the numbers upright.
-    std::string sheet = PdfDrawing(BordersOnly(page.regions), fit, kBorderMm);
-    sheet += "0.2 g\n";
-    for (std::size_t r = 0; r < page.sheet.places.size(); ++r) {
-        const NumberPlace& place = page.sheet.places[r];
-        const double size = NumberSizeMm(page.sheet, page.fit.mmPerPixel, r, clearanceMm) * kPointsPerMm;
-        const std::string number = std::to_string(page.sheet.paintOf[r] + 1);
-        const auto [x, y] = OnPage(fit, place.x, place.y, page.regions.width);
-        // Helvetica's digits are 0.556 of the size wide and 0.72 of it tall.
-        sheet += PdfTextAt(x - 0.278 * size * static_cast<double>(number.size()), y - 0.36 * size, size, number);
-    }
-    // Page 2: the legend down the left, and the solution in the lower half, small.
-    std::string legend;
-    const double row = kLegendRowMm * kPointsPerMm;
-    const double top = (fit.pageHeightMm - 15) * kPointsPerMm;
-    legend += PdfTextAt(15 * kPointsPerMm, top, 14, "Paints");
-    const std::vector<LegendRow> rows = LegendOf(page.sheet);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const double y = top - (static_cast<double>(i) + 1.5) * row;
-        legend += PdfRectangle(15 * kPointsPerMm, y, 1.5 * row, 0.8 * row, rows[i].paint->rgb);
-        legend += "0 g\n" + PdfTextAt(15 * kPointsPerMm + 2 * row, y + 0.25 * row, 0.45 * row,
-                                      std::to_string(rows[i].number) + "   " + rows[i].paint->name + "   " +
-                                          rows[i].share);
-    }
-    PageFit small = fit;
-    const double shrink = 0.4;
-    small.mmPerPixel *= shrink;
-    small.widthMm *= shrink;
-    small.heightMm *= shrink;
-    small.leftMm = (fit.pageWidthMm - small.widthMm) / 2;
-    small.topMm = fit.pageHeightMm - 15 - small.heightMm;
-    VectorDrawing solution = page.regions;
-    solution.groups.clear();
-    legend += PdfDrawing(solution, small, 0);
-    return WritePdfPages(file, {sheet, legend}, fit.pageWidthMm, fit.pageHeightMm, "Dravolin! paint by number");
+    std::string sheet, legend; // drawn side by side: each is a whole tracing's worth of text
+    RunTasks(&ThreadPool::Shared(), 2, [&](int task) {
+        if (task == 0) {
+            sheet = PdfSheetPage(page, clearanceMm);
+        } else {
+            legend = PdfLegendPage(page);
+        }
+    });
+    return WritePdfPages(file, {sheet, legend}, page.fit.pageWidthMm, page.fit.pageHeightMm,
+                         "Dravolin! paint by number");
 }
 
 PaintSheet MakePaintSheet(std::span<const RichPixel> pixels, int32_t width, int32_t height,

@@ -1,6 +1,7 @@
 #include "io/PdfWriter.h"
 
 #include "io/VectorText.h"
+#include "segment/ThreadPool.h"
 
 #include <zlib.h>
 
@@ -191,13 +192,16 @@ bool WritePdfPages(std::FILE* file, const std::vector<std::string>& pages, doubl
     for (std::size_t page = 0; page < pages.size(); ++page) {
         kids += (page ? " " : "") + pageObject(page) + " 0 R";
     }
+    std::vector<std::string> contents(pages.size()); // compressed side by side
+    RunTasks(&ThreadPool::Shared(), static_cast<int>(pages.size()),
+             [&](int page) { contents[static_cast<std::size_t>(page)] = Compressed(pages[static_cast<std::size_t>(page)]); });
     PdfObjects pdf(file);
     pdf.Add("<< /Type /Catalog /Pages 2 0 R >>");
     pdf.Add("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
     pdf.Add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
     pdf.Add("<< /Title (" + title + ") /Producer (Dravolin!) >>");
     for (std::size_t page = 0; page < pages.size(); ++page) {
-        const std::string content = Compressed(pages[page]);
+        const std::string& content = contents[page];
         pdf.Add("<< /Type /Page /Parent 2 0 R /MediaBox " + mediaBox +
                 " /Resources << /Font << /F1 3 0 R >> >> /Contents " + std::to_string(6 + 2 * page) + " 0 R >>");
         pdf.AddStream("<< /Length " + std::to_string(content.size()) + " /Filter /FlateDecode >>", content);
