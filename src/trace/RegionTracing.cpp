@@ -79,6 +79,18 @@ class CrackGrid {
     int32_t Width() const { return width_; }
     int32_t Height() const { return height_; }
 
+    // Whether the corner lies inside the picture among four pixels of one label (no crack
+    // leaves it): most corners, found without the edge checks.
+    bool InsideOneLabel(Corner c) const {
+        if (c.x <= 0 || c.y <= 0 || c.x >= width_ || c.y >= height_) {
+            return false;
+        }
+        const RichPixel* below = pixels_.data() + static_cast<std::size_t>(c.y) * width_ + c.x;
+        const RichPixel* above = below - width_;
+        const int32_t label = below->group;
+        return below[-1].group == label && above[-1].group == label && above->group == label;
+    }
+
   private:
     std::span<const RichPixel> pixels_;
     int32_t width_, height_;
@@ -123,6 +135,9 @@ std::vector<Border> Borders(CrackGrid& grid) {
         for (int32_t y = 0; y <= grid.Height(); ++y) {
             for (int32_t x = 0; x <= grid.Width(); ++x) {
                 const Corner c{x, y};
+                if (grid.InsideOneLabel(c)) {
+                    continue;
+                }
                 const int count = grid.BorderCount(c);
                 if (count == 0 || (count == 2) != loops) {
                     continue;
