@@ -115,15 +115,20 @@ int32_t GrowFine(std::span<RichPixel> pixels, int32_t width, int32_t height, int
             }
         }
     }
-    // Regions renumbered by their first pixel.
+    // Regions renumbered by their first pixel; a run of one label is looked up once.
     std::vector<int32_t> number(parent.size(), -1);
     int32_t count = 0;
+    int32_t label = -1, labelNumber = -1;
     for (RichPixel& pixel : pixels) {
-        int32_t& n = number[static_cast<std::size_t>(find(pixel.group))];
-        if (n < 0) {
-            n = count++;
+        if (pixel.group != label) {
+            label = pixel.group;
+            int32_t& n = number[static_cast<std::size_t>(find(label))];
+            if (n < 0) {
+                n = count++;
+            }
+            labelNumber = n;
         }
-        pixel.group = n;
+        pixel.group = labelNumber;
     }
     return count;
 }
