@@ -27,6 +27,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/mman.h>
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -453,6 +455,25 @@ void AutoCleanUpThickStrokes(benchmark::State& state) {
     state.counters["passes"] = passes;
 }
 BENCHMARK(AutoCleanUpThickStrokes)->Unit(benchmark::kMillisecond);
+
+// The first writing of a fresh 144 MB buffer (an 18 MP picture's records): range(0) 1, as the
+// program's operator new gives it (huge pages asked for); 0, mapped as 4 KB pages.
+void FreshBufferFirstWrite(benchmark::State& state) {
+    constexpr std::size_t kBytes = std::size_t{144} << 20;
+    for (auto _ : state) {
+        if (state.range(0) == 1) {
+            const std::unique_ptr<char[]> buffer(new char[kBytes]);
+            std::memset(buffer.get(), 1, kBytes);
+            benchmark::DoNotOptimize(buffer.get());
+        } else {
+            void* buffer = ::mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            std::memset(buffer, 1, kBytes);
+            benchmark::DoNotOptimize(buffer);
+            ::munmap(buffer, kBytes);
+        }
+    }
+}
+BENCHMARK(FreshBufferFirstWrite)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace dravolin::bench
