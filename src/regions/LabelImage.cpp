@@ -1,6 +1,10 @@
 #include "regions/LabelImage.h"
 
 #include "segment/ThreadPool.h"
+#include "segment/VectorClones.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace dravolin {
 namespace {
@@ -16,6 +20,40 @@ void ForEachStrip(const RowStrips& strips, int32_t width, ThreadPool* pool, cons
         pass(strip, static_cast<std::size_t>(strips.First(strip)) * width,
              static_cast<std::size_t>(strips.End(strip)) * width);
     });
+}
+
+// Marks the inner pixels of `row` in `inner` (their region on the left and on the three
+// above), from the second pixel to the one before last; without a branch, so that it vectorises.
+DRAVOLIN_VECTOR_CLONES
+void MarkInner(const int32_t* row, int32_t width, uint8_t* inner) {
+    const int32_t* up = row - width;
+    for (int32_t x = 1; x + 1 < width; ++x) {
+        const int32_t g = row[x];
+        inner[x] = static_cast<uint8_t>(static_cast<int>(g == row[x - 1]) & static_cast<int>(g == up[x - 1]) &
+                                        static_cast<int>(g == up[x]) & static_cast<int>(g == up[x + 1]));
+    }
+}
+
+// The inner pixels of `row` (marked in `inner`, the row's first and last never) as maximal runs,
+// each with its region for an id: two inner pixels side by side are of one region.
+void AddRunsOfRow(const int32_t* row, int32_t width, int32_t y, std::vector<uint8_t>& inner,
+                  std::vector<InteriorAreas::Run>& runs) {
+    if (width < 3) {
+        return;
+    }
+    MarkInner(row, width, inner.data());
+    const uint8_t* const first = inner.data();
+    const uint8_t* const last = first + width - 1;
+    for (const uint8_t* start = first + 1; start < last; ++start) {
+        start = static_cast<const uint8_t*>(std::memchr(start, 1, static_cast<std::size_t>(last - start)));
+        if (start == nullptr) {
+            break;
+        }
+        const auto* end = static_cast<const uint8_t*>(std::memchr(start, 0, static_cast<std::size_t>(last + 1 - start)));
+        const auto x = static_cast<int32_t>(start - first);
+        runs.push_back({y, x, static_cast<int32_t>(end - first), row[x]});
+        start = end; // not inner: the search goes on after it
+    }
 }
 
 } // namespace
@@ -71,6 +109,77 @@ std::vector<int32_t> RenumberByFirstPixel(std::span<int32_t> labels, int32_t cou
     }
     Relabel(labels, labels, number, width, pool);
     return number;
+}
+
+
+InteriorAreas::InteriorAreas(std::span<const int32_t> labels, int32_t width, int32_t height, ThreadPool* pool) {
+    const RowStrips strips(1, std::max(height - 1, 1), pool);
+    std::vector<std::vector<Run>> found(static_cast<std::size_t>(strips.Count()));
+    RunTasks(pool, strips.Count(), [&](int strip) {
+        std::vector<uint8_t> inner(static_cast<std::size_t>(width), 0);
+        for (int32_t y = strips.First(strip); y < strips.End(strip); ++y) {
+            AddRunsOfRow(labels.data() + static_cast<std::size_t>(y) * width, width, y, inner,
+                         found[static_cast<std::size_t>(strip)]);
+        }
+    });
+    for (std::vector<Run>& runs : found) {
+        runs_.insert(runs_.end(), runs.begin(), runs.end());
+        runs = {};
+    }
+    parent_.resize(runs_.size());
+    region_.resize(runs_.size());
+    for (std::size_t i = 0; i < runs_.size(); ++i) {
+        region_[i] = runs_[i].id;
+        runs_[i].id = parent_[i] = static_cast<int32_t>(i);
+    }
+    std::size_t above = 0; // where the runs of the row above start
+    for (std::size_t here = 0, next = 0; here < runs_.size(); above = here, here = next) {
+        while (next < runs_.size() && runs_[next].y == runs_[here].y) {
+            ++next;
+        }
+        if (above < here && runs_[above].y + 1 == runs_[here].y) {
+            JoinToRowAbove(above, here, next);
+        }
+    }
+    size_.assign(parent_.size(), 0);
+    for (Run& run : runs_) {
+        run.id = Find(run.id);
+        size_[static_cast<std::size_t>(run.id)] += run.end - run.start;
+    }
+}
+
+std::vector<int32_t> InteriorAreas::CountPerRegion(int32_t regions) const {
+    std::vector<int32_t> areas(static_cast<std::size_t>(regions), 0);
+    for (std::size_t id = 0; id < parent_.size(); ++id) {
+        if (IsArea(static_cast<int32_t>(id))) {
+            ++areas[static_cast<std::size_t>(region_[id])];
+        }
+    }
+    return areas;
+}
+
+int32_t InteriorAreas::Find(int32_t r) {
+    while (parent_[static_cast<std::size_t>(r)] != r) {
+        parent_[static_cast<std::size_t>(r)] = parent_[static_cast<std::size_t>(parent_[static_cast<std::size_t>(r)])];
+        r = parent_[static_cast<std::size_t>(r)];
+    }
+    return r;
+}
+
+// Runs of one region that touch across two rows are one area (two white pixels one above the
+// other are always of one region: the lower one's upper neighbour is its own).
+void InteriorAreas::JoinToRowAbove(std::size_t above, std::size_t here, std::size_t next) {
+    std::size_t j = above;
+    for (std::size_t i = here; i < next; ++i) {
+        const Run& run = runs_[i];
+        while (j < here && runs_[j].end <= run.start) {
+            ++j;
+        }
+        for (std::size_t k = j; k < here && runs_[k].start < run.end; ++k) {
+            const int32_t a = Find(run.id), b = Find(runs_[k].id);
+            parent_[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
+        }
+    }
 }
 
 } // namespace dravolin

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -189,131 +188,6 @@ int32_t Renumber(std::span<int32_t> labels, RegionGraph& graph, std::span<const 
     return static_cast<int32_t>(rootOf.size());
 }
 
-// Marks the inner pixels of `row` in `inner` (their region on the left and on the three
-// above), from the second pixel to the one before last; without a branch, so that it vectorises.
-DRAVOLIN_VECTOR_CLONES
-void MarkInner(const int32_t* row, int32_t width, uint8_t* inner) {
-    const int32_t* up = row - width;
-    for (int32_t x = 1; x + 1 < width; ++x) {
-        const int32_t g = row[x];
-        inner[x] = static_cast<uint8_t>(static_cast<int>(g == row[x - 1]) & static_cast<int>(g == up[x - 1]) &
-                                        static_cast<int>(g == up[x]) & static_cast<int>(g == up[x + 1]));
-    }
-}
-
-// The white 4-connected areas the drawing leaves inside the regions (inner pixels only): runs of
-// white pixels, each joined to the runs it touches in the row above.
-class InteriorAreas {
-  public:
-    struct Run {
-        int32_t y, start, end, id; // [start, end) on row y
-    };
-
-    // The rows' runs are found in strips on the pool, then joined in order.
-    InteriorAreas(std::span<const int32_t> labels, int32_t width, int32_t height, ThreadPool* pool) {
-        const RowStrips strips(1, std::max(height - 1, 1), pool);
-        std::vector<std::vector<Run>> found(static_cast<std::size_t>(strips.Count()));
-        RunTasks(pool, strips.Count(), [&](int strip) {
-            std::vector<uint8_t> inner(static_cast<std::size_t>(width), 0);
-            for (int32_t y = strips.First(strip); y < strips.End(strip); ++y) {
-                AddRunsOfRow(labels.data() + static_cast<std::size_t>(y) * width, width, y, inner,
-                             found[static_cast<std::size_t>(strip)]);
-            }
-        });
-        for (std::vector<Run>& runs : found) {
-            runs_.insert(runs_.end(), runs.begin(), runs.end());
-            runs = {};
-        }
-        parent_.resize(runs_.size());
-        region_.resize(runs_.size());
-        for (std::size_t i = 0; i < runs_.size(); ++i) {
-            region_[i] = runs_[i].id;
-            runs_[i].id = parent_[i] = static_cast<int32_t>(i);
-        }
-        std::size_t above = 0; // where the runs of the row above start
-        for (std::size_t here = 0, next = 0; here < runs_.size(); above = here, here = next) {
-            while (next < runs_.size() && runs_[next].y == runs_[here].y) {
-                ++next;
-            }
-            if (above < here && runs_[above].y + 1 == runs_[here].y) {
-                JoinToRowAbove(above, here, next);
-            }
-        }
-        size_.assign(parent_.size(), 0);
-        for (Run& run : runs_) {
-            run.id = Find(run.id);
-            size_[static_cast<std::size_t>(run.id)] += run.end - run.start;
-        }
-    }
-
-    const std::vector<Run>& Runs() const { return runs_; }        // each with its area's id
-    bool IsArea(int32_t id) const { return parent_[static_cast<std::size_t>(id)] == id; }
-    int32_t RegionOf(int32_t area) const { return region_[static_cast<std::size_t>(area)]; }
-    int64_t SizeOf(int32_t area) const { return size_[static_cast<std::size_t>(area)]; }
-    std::size_t IdCount() const { return parent_.size(); }
-
-    // How many areas each of `regions` regions has.
-    std::vector<int32_t> CountPerRegion(int32_t regions) const {
-        std::vector<int32_t> areas(static_cast<std::size_t>(regions), 0);
-        for (std::size_t id = 0; id < parent_.size(); ++id) {
-            if (IsArea(static_cast<int32_t>(id))) {
-                ++areas[static_cast<std::size_t>(region_[id])];
-            }
-        }
-        return areas;
-    }
-
-  private:
-    // The inner pixels of `row` (marked in `inner`, the row's first and last never) as maximal
-    // runs, each with its region for an id: two inner pixels side by side are of one region.
-    static void AddRunsOfRow(const int32_t* row, int32_t width, int32_t y, std::vector<uint8_t>& inner,
-                             std::vector<Run>& runs) {
-        if (width < 3) {
-            return;
-        }
-        MarkInner(row, width, inner.data());
-        const uint8_t* const first = inner.data();
-        const uint8_t* const last = first + width - 1;
-        for (const uint8_t* start = first + 1; start < last; ++start) {
-            start = static_cast<const uint8_t*>(std::memchr(start, 1, static_cast<std::size_t>(last - start)));
-            if (start == nullptr) {
-                break;
-            }
-            const auto* end = static_cast<const uint8_t*>(std::memchr(start, 0, static_cast<std::size_t>(last + 1 - start)));
-            const auto x = static_cast<int32_t>(start - first);
-            runs.push_back({y, x, static_cast<int32_t>(end - first), row[x]});
-            start = end; // not inner: the search goes on after it
-        }
-    }
-
-    int32_t Find(int32_t r) {
-        while (parent_[static_cast<std::size_t>(r)] != r) {
-            parent_[static_cast<std::size_t>(r)] = parent_[static_cast<std::size_t>(parent_[static_cast<std::size_t>(r)])];
-            r = parent_[static_cast<std::size_t>(r)];
-        }
-        return r;
-    }
-    // Runs of one region that touch across two rows are one area (two white pixels one above
-    // the other are always of one region: the lower one's upper neighbour is its own).
-    void JoinToRowAbove(std::size_t above, std::size_t here, std::size_t next) {
-        std::size_t j = above;
-        for (std::size_t i = here; i < next; ++i) {
-            const Run& run = runs_[i];
-            while (j < here && runs_[j].end <= run.start) {
-                ++j;
-            }
-            for (std::size_t k = j; k < here && runs_[k].start < run.end; ++k) {
-                const int32_t a = Find(run.id), b = Find(runs_[k].id);
-                parent_[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
-            }
-        }
-    }
-
-    std::vector<Run> runs_;
-    std::vector<int32_t> parent_, region_;
-    std::vector<int64_t> size_; // by area id
-};
-
 // Step 4 on the current regions: merges those without one white area of their own, a few
 // passes; gives the count left, `labels` renumbered. `last` keeps the white areas of the last
 // pass when they are still those of the labels.
@@ -463,48 +337,6 @@ bool DropStraySpecks(std::span<int32_t> labels, int32_t width, const InteriorAre
     }
     return changed;
 }
-
-// One bit per pixel, set a run at a time, visited in row-major order.
-class PixelBits {
-  public:
-    explicit PixelBits(std::size_t pixels) : words_((pixels + 63) / 64, 0) {}
-
-    bool operator[](std::size_t p) const { return (words_[p / 64] >> (p % 64) & 1) != 0; }
-    void Set(std::size_t p) { words_[p / 64] |= uint64_t{1} << (p % 64); }
-    // Sets the pixels [begin, end).
-    void Set(std::size_t begin, std::size_t end) {
-        if (begin >= end) {
-            return;
-        }
-        const std::size_t first = begin / 64, last = (end - 1) / 64;
-        const uint64_t head = ~uint64_t{0} << (begin % 64), tail = ~uint64_t{0} >> (63 - (end - 1) % 64);
-        if (first == last) {
-            words_[first] |= head & tail;
-            return;
-        }
-        words_[first] |= head;
-        std::fill(words_.begin() + static_cast<std::ptrdiff_t>(first) + 1, words_.begin() + static_cast<std::ptrdiff_t>(last),
-                  ~uint64_t{0});
-        words_[last] |= tail;
-    }
-    // Clears the pixels set in `other`.
-    void Clear(const PixelBits& other) {
-        for (std::size_t w = 0; w < words_.size(); ++w) {
-            words_[w] &= ~other.words_[w];
-        }
-    }
-    template <class Visit>
-    void ForEach(Visit visit) const {
-        for (std::size_t w = 0; w < words_.size(); ++w) {
-            for (uint64_t bits = words_[w]; bits != 0; bits &= bits - 1) {
-                visit(w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
-            }
-        }
-    }
-
-  private:
-    std::vector<uint64_t> words_;
-};
 
 // A region that a neck too thin to draw white splits into two places to colour becomes two
 // regions, one for each: every pixel of it joins the white area nearest to it (8-connected
