@@ -1,5 +1,7 @@
 // The regions as vectors: borders traced once and shared exactly, fills without seams.
 
+#include "io/OutLineExport.h"
+#include "io/PaintByNumberWriter.h"
 #include "io/SvgWriter.h"
 #include "io/VectorPage.h"
 #include "trace/RegionTracing.h"
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -153,6 +156,35 @@ TEST(RegionExport, OneRegionIsThePictureItsBorderTheFrame) {
     EXPECT_EQ(frame.segments.size(), 4u); // the four sides, straight
     ASSERT_EQ(drawing.fills.size(), 1u);
     EXPECT_EQ(drawing.fills[0].size(), 1u);
+}
+
+// The PNG of a paint-by-number sheet is its solution: each pixel its region's paint.
+TEST(PaintByNumberExport, ThePngIsTheSolutionPixelForPixel) {
+    const std::vector<RichPixel> pixels = Regions(Scaled({"AABB", "AACB", "DDCB"}, 12));
+    const int32_t width = 48, height = 36;
+    PaintByNumberOptions options;
+    options.palette = {{"Paper", {250, 250, 250}}, {"Teal", {0, 120, 130}}, {"Gold", {230, 180, 20}},
+                       {"Ink", {10, 10, 10}}, {"Green", {60, 255, 60}}};
+    options.mmPerPixel = 2.0;
+    const PaintSheet sheet = MakePaintSheet(pixels, width, height, options);
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* file = open_memstream(&buffer, &size);
+    EXPECT_TRUE(WriteOutLineExport(file, Bitmap(width, height), pixels, {ExportFormat::Png, LineStyle::PaintByNumber, 0},
+                                   Paper{}, &sheet));
+    std::fclose(file);
+    const QImage png = QImage::fromData(QByteArray(buffer, static_cast<qsizetype>(size)), "png");
+    std::free(buffer);
+    ASSERT_EQ(png.size(), QSize(width, height));
+    std::set<QRgb> colours;
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* solution = sheet.solution.ScanLine(y);
+        for (int32_t x = 0; x < width; ++x, solution += 3) {
+            ASSERT_EQ(png.pixel(x, y), qRgb(solution[2], solution[1], solution[0])) << x << ", " << y;
+            colours.insert(png.pixel(x, y));
+        }
+    }
+    EXPECT_GE(colours.size(), 2u); // the regions took more than one paint
 }
 
 } // namespace
