@@ -163,8 +163,7 @@ TEST(PaintByNumberExport, ThePngIsTheSolutionPixelForPixel) {
     const std::vector<RichPixel> pixels = Regions(Scaled({"AABB", "AACB", "DDCB"}, 12));
     const int32_t width = 48, height = 36;
     PaintByNumberOptions options;
-    options.palette = {{"Paper", {250, 250, 250}}, {"Teal", {0, 120, 130}}, {"Gold", {230, 180, 20}},
-                       {"Ink", {10, 10, 10}}, {"Green", {60, 255, 60}}};
+    options.palette = {{"Sky", {20, 240, 250}}, {"Mint", {100, 250, 160}}, {"Lime", {150, 250, 110}}, {"Rose", {250, 40, 90}}};
     options.mmPerPixel = 2.0;
     const PaintSheet sheet = MakePaintSheet(pixels, width, height, options);
     char* buffer = nullptr;
@@ -184,7 +183,7 @@ TEST(PaintByNumberExport, ThePngIsTheSolutionPixelForPixel) {
             colours.insert(png.pixel(x, y));
         }
     }
-    EXPECT_GE(colours.size(), 2u); // the regions took more than one paint
+    EXPECT_GE(colours.size(), 3u); // the regions took several paints
 }
 
 } // namespace
