@@ -156,6 +156,10 @@ BENCHMARK(UndoRedoStroke)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchma
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Settings of a first run: what a user chose last (simplification, say) must not change what
+    // is measured, and the windows' recent files must not land in the user's own.
+    const QTemporaryDir settings;
+    dravolin::FrameFixture::UseSettingsIn(settings.path());
     dravolin::DravolinApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
