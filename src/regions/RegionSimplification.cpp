@@ -29,13 +29,14 @@ constexpr int64_t kSpeck = 16;       // pixels
 constexpr int64_t kFineBudget = 64;  // pixels a fine region at least, on average
 constexpr int32_t kFinePerRegion = 3; // fine regions (past the specks) for each region asked
 
-// Step 1: each record's group becomes its fine region, numbered by first pixel; gives the count.
+// Step 1: the fine regions as labels (one a pixel, numbered by first pixel); gives the count.
 // A pixel joins the region of its left or upper neighbour whose mean colour is nearest, when
 // nearer than `threshold`, or starts a region; two such regions whose means come within a
 // quarter of it become one. Measured against a region's mean rather than a neighbour, a soft
 // gradient ends a region where its colour has moved on: regions cannot chain, and their borders
 // follow the colours.
-int32_t GrowFine(std::span<RichPixel> pixels, int32_t width, int32_t height, int32_t threshold) {
+int32_t GrowFine(std::span<const RichPixel> pixels, int32_t width, int32_t height, int32_t threshold,
+                 std::vector<int32_t>& labels) {
     constexpr int64_t kExactColourSums = int64_t{1} << 22; // pixels: 3 × (255 n)² still fits 63 bits
     std::vector<int32_t> parent;
     std::vector<std::array<int64_t, 4>> sums; // red, green, blue, count
@@ -74,11 +75,13 @@ int32_t GrowFine(std::span<RichPixel> pixels, int32_t width, int32_t height, int
         auto& sum = sums[static_cast<std::size_t>(r)];
         sum[0] += pixel.red, sum[1] += pixel.green, sum[2] += pixel.blue, ++sum[3];
     };
+    labels.clear();
+    labels.reserve(pixels.size()); // written in order: no pages touched twice
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
-            RichPixel& pixel = pixels[static_cast<std::size_t>(y) * width + x];
-            const int32_t left = x > 0 ? find(pixels[static_cast<std::size_t>(y) * width + x - 1].group) : -1;
-            const int32_t up = y > 0 ? find(pixels[static_cast<std::size_t>(y - 1) * width + x].group) : -1;
+            const RichPixel& pixel = pixels[static_cast<std::size_t>(y) * width + x];
+            const int32_t left = x > 0 ? find(labels.back()) : -1;
+            const int32_t up = y > 0 ? find(labels[static_cast<std::size_t>(y - 1) * width + x]) : -1;
             const bool both = up >= 0 && up != left;
             int32_t best = -1;
             int64_t bestDistance = threshold;
@@ -93,7 +96,7 @@ int32_t GrowFine(std::span<RichPixel> pixels, int32_t width, int32_t height, int
                 parent.push_back(best);
                 sums.push_back({});
             }
-            pixel.group = best;
+            labels.push_back(best);
             add(best, pixel);
             if (left >= 0 && up >= 0 && left != up) {
                 const auto& a = sums[static_cast<std::size_t>(left)];
@@ -118,16 +121,16 @@ int32_t GrowFine(std::span<RichPixel> pixels, int32_t width, int32_t height, int
     std::vector<int32_t> number(parent.size(), -1);
     int32_t count = 0;
     int32_t label = -1, labelNumber = -1;
-    for (RichPixel& pixel : pixels) {
-        if (pixel.group != label) {
-            label = pixel.group;
+    for (int32_t& pixelLabel : labels) {
+        if (pixelLabel != label) {
+            label = pixelLabel;
             int32_t& n = number[static_cast<std::size_t>(find(label))];
             if (n < 0) {
                 n = count++;
             }
             labelNumber = n;
         }
-        pixel.group = labelNumber;
+        pixelLabel = labelNumber;
     }
     return count;
 }
@@ -429,16 +432,6 @@ int32_t SplitAtNecks(std::span<int32_t> labels, int32_t width, int32_t height, i
     return pieces;
 }
 
-// The records' groups, one after the other.
-std::vector<int32_t> GroupsOf(std::span<const RichPixel> pixels) {
-    std::vector<int32_t> groups;
-    groups.reserve(pixels.size());
-    for (const RichPixel& pixel : pixels) {
-        groups.push_back(pixel.group);
-    }
-    return groups;
-}
-
 // The records' groups become `labels`, in strips on the pool.
 void WriteGroups(std::span<const int32_t> labels, std::span<RichPixel> pixels, int32_t width, int32_t height,
                  ThreadPool* pool) {
@@ -460,13 +453,14 @@ int32_t MergeSpecks(RegionGraph& graph, int32_t fineCount) {
 // A noisy texture splits into many small regions: the threshold doubles (up to twice) while a
 // band of rows across the middle splits into more than one region in kFineBudget pixels, which
 // bounds the merging's work whatever the picture. The band is grown alone, not the picture.
-int32_t FineThresholdFor(std::span<RichPixel> pixels, int32_t width, int32_t height, int32_t threshold) {
+int32_t FineThresholdFor(std::span<const RichPixel> pixels, int32_t width, int32_t height, int32_t threshold) {
     constexpr int32_t kBandRows = 64;
     const int32_t rows = std::min(height, kBandRows);
     const auto first = static_cast<std::size_t>((height - rows) / 2) * width;
-    const std::span<RichPixel> band = pixels.subspan(first, static_cast<std::size_t>(rows) * width);
+    const std::span<const RichPixel> band = pixels.subspan(first, static_cast<std::size_t>(rows) * width);
+    std::vector<int32_t> labels;
     for (int raise = 0; raise < 2; ++raise) {
-        if (GrowFine(band, width, rows, threshold) <= static_cast<int64_t>(band.size()) / kFineBudget) {
+        if (GrowFine(band, width, rows, threshold, labels) <= static_cast<int64_t>(band.size()) / kFineBudget) {
             break;
         }
         threshold *= 2;
@@ -517,12 +511,13 @@ struct FineStages {
 
 namespace {
 
-FineStage GrowFineStage(std::span<RichPixel> pixels, int32_t width, int32_t height, int32_t threshold,
+FineStage GrowFineStage(std::span<const RichPixel> pixels, int32_t width, int32_t height, int32_t threshold,
                         ThreadPool* pool) {
-    const int32_t count = GrowFine(pixels, width, height, threshold);
-    RegionGraph graph = BuildGraph(pixels, width, height, count, pool);
+    std::vector<int32_t> labels;
+    const int32_t count = GrowFine(pixels, width, height, threshold, labels);
+    RegionGraph graph = BuildGraph(pixels, labels, width, height, count, pool);
     const int32_t regions = MergeSpecks(graph, count);
-    return {threshold, GroupsOf(pixels), count, std::move(graph), regions};
+    return {threshold, std::move(labels), count, std::move(graph), regions};
 }
 
 // The stage a simplification starts from: the first, or, while it gives too few fine regions to
