@@ -26,8 +26,9 @@ void Relabel(std::span<const int32_t> from, std::span<int32_t> to, const std::ve
 std::vector<int32_t> RenumberByFirstPixel(std::span<int32_t> labels, int32_t count, int32_t width, ThreadPool* pool);
 
 // The white 4-connected areas the drawing leaves inside the regions: the inner pixels (of the
-// region on their left and on the three above), as runs on each row, each run joined to the
-// runs of its region it touches in the row above. The rows' runs are found in strips on the pool.
+// region on their left and on the three above; the picture's outer frame is not drawn), as runs
+// on each row, each run joined to the runs of its region it touches in the row above. The rows'
+// runs are found in strips on the pool.
 class InteriorAreas {
   public:
     struct Run {
@@ -95,6 +96,5 @@ class PixelBits {
   private:
     std::vector<uint64_t> words_;
 };
-
 
 } // namespace dravolin
