@@ -141,8 +141,12 @@ struct Candidate {
     bool operator>(const Candidate& other) const { return cost > other.cost; }
 };
 
+// Ward's merges in the order they were made.
+using Merges = std::vector<std::pair<int32_t, int32_t>>;
+
 // Step 2, Ward's order with lazy costs: an edge whose cost grew since it was queued goes back.
-int32_t MergeToCount(RegionGraph& graph, int32_t regions, int32_t target) {
+// With `made`, each merge's two roots are added to it.
+int32_t MergeToCount(RegionGraph& graph, int32_t regions, int32_t target, Merges* made = nullptr) {
     std::vector<Candidate> edges;
     edges.reserve(graph.EdgeCount());
     graph.ForEachEdge([&](int32_t a, int32_t b) { edges.push_back({graph.Cost(a, b), a, b}); });
@@ -162,6 +166,9 @@ int32_t MergeToCount(RegionGraph& graph, int32_t regions, int32_t target) {
             continue;
         }
         graph.Merge(a, b);
+        if (made != nullptr) {
+            made->push_back({a, b});
+        }
         --regions;
     }
     return regions;
@@ -496,6 +503,10 @@ struct FineStage {
     int32_t count;               // fine regions
     RegionGraph graph;
     int32_t regions;             // left after the specks
+    // Ward's merges of the graph down to the fewest regions asked so far (−1: none yet). Where
+    // the merging stops does not change its order, so a count at least that low replays them.
+    Merges wardMerges = {};
+    int32_t wardTarget = -1;
 };
 
 // The stages grown so far for one picture's colours: the first at the threshold the picture
@@ -522,7 +533,7 @@ FineStage GrowFineStage(std::span<const RichPixel> pixels, int32_t width, int32_
 
 // The stage a simplification starts from: the first, or, while it gives too few fine regions to
 // choose the count from (a smooth picture), a finer one, up to twice. Grown when not kept yet.
-const FineStage& StageFor(FineStages& kept, std::span<RichPixel> pixels, int32_t width, int32_t height,
+FineStage& StageFor(FineStages& kept, std::span<RichPixel> pixels, int32_t width, int32_t height,
                           int32_t fineThreshold, int32_t target, ThreadPool* pool) {
     if (kept.fineThreshold != fineThreshold || kept.width != width || kept.height != height) {
         kept = {fineThreshold, width, height, {}, {}, {}};
@@ -533,11 +544,26 @@ const FineStage& StageFor(FineStages& kept, std::span<RichPixel> pixels, int32_t
                                                  : std::max(kept.stages.back().threshold / 2, 1);
             kept.stages.push_back(GrowFineStage(pixels, width, height, threshold, pool));
         }
-        const FineStage& stage = kept.stages[finer];
+        FineStage& stage = kept.stages[finer];
         if (finer == 2 || target <= 0 || stage.regions >= kFinePerRegion * target) {
             return stage;
         }
     }
+}
+
+// Ward's merging of a copy of the stage's graph down to `target` regions: replays the stage's
+// merges when they went at least that far, else makes them and keeps them.
+int32_t MergeDownTo(FineStage& stage, RegionGraph& graph, int32_t regions, int32_t target) {
+    if (stage.wardTarget < 0 || target < stage.wardTarget) {
+        stage.wardMerges.clear();
+        stage.wardTarget = target;
+        return MergeToCount(graph, regions, target, &stage.wardMerges);
+    }
+    const std::size_t replayed = std::min(stage.wardMerges.size(), static_cast<std::size_t>(std::max(regions - target, 0)));
+    for (std::size_t m = 0; m < replayed; ++m) {
+        graph.Merge(stage.wardMerges[m].first, stage.wardMerges[m].second);
+    }
+    return regions - static_cast<int32_t>(replayed);
 }
 
 } // namespace
@@ -550,7 +576,7 @@ int32_t SimplifyRegions(std::span<RichPixel> pixels, int32_t width, int32_t heig
     const int32_t target = options.regionCount;
     FineStages alone;
     FineStages& stages = kept != nullptr ? *kept->stages_ : alone;
-    const FineStage& stage = StageFor(stages, pixels, width, height, fineThreshold, target, pool);
+    FineStage& stage = StageFor(stages, pixels, width, height, fineThreshold, target, pool);
     const int32_t fineCount = stage.count;
     RegionGraph graph = stage.graph;
     int32_t regions = stage.regions;
@@ -563,7 +589,7 @@ int32_t SimplifyRegions(std::span<RichPixel> pixels, int32_t width, int32_t heig
     // Twice the count first: the unpaintable regions merge away, then Ward's order brings it
     // down to the count (two paintable neighbours merged keep one area), checked again.
     if (target > 0) {
-        regions = MergeToCount(graph, regions, 2 * target);
+        regions = MergeDownTo(stage, graph, regions, 2 * target);
     }
     if (options.smallestRegion > 1) {
         regions = MergeSmall(graph, RootsSmallerThan(graph, fineCount, options.smallestRegion),

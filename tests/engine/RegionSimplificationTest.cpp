@@ -206,7 +206,10 @@ TEST(RegionSimplification, KeptFineRegionsGiveWhatAFreshStartGives) {
     for (const Texture texture : {Texture::PhotoLike, Texture::Gradient}) {
         const std::vector<RichPixel> picture = testing::MakePixels(texture, width, height, 11);
         FineRegions kept;
+        // Fewer regions, more, and fewer again than any before (the merges made for a count are
+        // replayed for a larger one).
         for (const SimplifyOptions options : {SimplifyOptions{40, 0}, SimplifyOptions{2000, 0}, SimplifyOptions{40, 0},
+                                              SimplifyOptions{60, 0}, SimplifyOptions{30, 0}, SimplifyOptions{45, 0},
                                               SimplifyOptions{0, 300}, SimplifyOptions{12, 500}}) {
             std::vector<RichPixel> fresh = picture;
             std::vector<RichPixel> reused = picture;
