@@ -534,7 +534,7 @@ FineStage GrowFineStage(std::span<const RichPixel> pixels, int32_t width, int32_
 // The stage a simplification starts from: the first, or, while it gives too few fine regions to
 // choose the count from (a smooth picture), a finer one, up to twice. Grown when not kept yet.
 FineStage& StageFor(FineStages& kept, std::span<RichPixel> pixels, int32_t width, int32_t height,
-                          int32_t fineThreshold, int32_t target, ThreadPool* pool) {
+                    int32_t fineThreshold, int32_t target, ThreadPool* pool) {
     if (kept.fineThreshold != fineThreshold || kept.width != width || kept.height != height) {
         kept = {fineThreshold, width, height, {}, {}, {}};
     }
