@@ -238,16 +238,12 @@ bool WritePaintByNumberSvg(std::FILE* file, const PaintByNumberPage& page, doubl
 }
 
 bool WritePaintByNumberPdf(std::FILE* file, const PaintByNumberPage& page, double clearanceMm) {
-    std::string sheet, legend; // drawn side by side: each is a whole tracing's worth of text
+    // Drawn side by side, into place: each is a whole tracing's worth of text.
+    std::vector<std::string> pages(2);
     RunTasks(&ThreadPool::Shared(), 2, [&](int task) {
-        if (task == 0) {
-            sheet = PdfSheetPage(page, clearanceMm);
-        } else {
-            legend = PdfLegendPage(page);
-        }
+        pages[static_cast<std::size_t>(task)] = task == 0 ? PdfSheetPage(page, clearanceMm) : PdfLegendPage(page);
     });
-    return WritePdfPages(file, {sheet, legend}, page.fit.pageWidthMm, page.fit.pageHeightMm,
-                         "Dravolin! paint by number");
+    return WritePdfPages(file, pages, page.fit.pageWidthMm, page.fit.pageHeightMm, "Dravolin! paint by number");
 }
 
 PaintSheet MakePaintSheet(std::span<const RichPixel> pixels, int32_t width, int32_t height,

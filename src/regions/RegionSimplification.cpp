@@ -244,11 +244,16 @@ void MarkBorder(const int32_t* row, int32_t width, uint8_t* border) {
     }
 }
 
-// The pixel joins the region five or more of its 8 neighbours are of, if any; gives whether it did.
-bool JoinFiveAround(int32_t* pixel, int32_t width) {
+// The labels of the 8 neighbours of a pixel not on the edge.
+std::array<int32_t, 8> Around(const int32_t* pixel, int32_t width) {
     const int32_t* up = pixel - width;
     const int32_t* down = pixel + width;
-    const int32_t around[8] = {up[-1], up[0], up[1], pixel[-1], pixel[1], down[-1], down[0], down[1]};
+    return {up[-1], up[0], up[1], pixel[-1], pixel[1], down[-1], down[0], down[1]};
+}
+
+// The pixel joins the region five or more of its 8 neighbours are of, if any; gives whether it did.
+bool JoinFiveAround(int32_t* pixel, int32_t width) {
+    const std::array<int32_t, 8> around = Around(pixel, width);
     // Only a majority can be five of eight, and a majority is what a vote of pairs leaves.
     int32_t candidate = around[0];
     int votes = 0;
@@ -298,11 +303,8 @@ void SmoothBorders(std::span<int32_t> labels, int32_t width, int32_t height) {
 // The pixel (x, y), not on the edge, joins the region most of its 8 neighbours are of, other
 // than its own.
 void JoinMostAround(std::span<int32_t> labels, int32_t width, int32_t x, int32_t y) {
-    const auto at = [&](int32_t dx, int32_t dy) {
-        return labels[static_cast<std::size_t>(y + dy) * width + x + dx];
-    };
     int32_t& label = labels[static_cast<std::size_t>(y) * width + x];
-    const int32_t around[8] = {at(-1, -1), at(0, -1), at(1, -1), at(-1, 0), at(1, 0), at(-1, 1), at(0, 1), at(1, 1)};
+    const std::array<int32_t, 8> around = Around(&label, width);
     int32_t best = label;
     std::ptrdiff_t bestCount = 0;
     for (const int32_t candidate : around) {
