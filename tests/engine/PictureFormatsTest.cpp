@@ -300,13 +300,15 @@ TEST(PictureFormats, NoMemoryToConvertADecodedPictureIsSaid) {
     ASSERT_TRUE(deep.save(QString::fromStdString(path), "png"));
     deep = QImage();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(testing::ExitWithSpareAddressSpace(std::size_t{150} << 20, [&path] {
+    EXPECT_EXIT(testing::ExitWithSpareAddressSpace(std::size_t{150} << 20, [&dir, &path] {
+                    bool said = false;
                     try {
                         ReadColorImage(path);
                     } catch (const ImageReadError& error) {
-                        return std::string(error.what()).find("not enough memory to open it") != std::string::npos;
+                        said = std::string(error.what()).find("not enough memory to open it") != std::string::npos;
                     }
-                    return false;
+                    dir.Remove();
+                    return said;
                 }),
                 ::testing::ExitedWithCode(0), "");
 #endif

@@ -287,7 +287,9 @@ TEST(ProjectFile, AShortFileClaimingAHugePictureAllocatesNothingForIt) {
     WriteBytes(dir.File("huge.dvl"), ProjectBytes(1, 16000, 16000, 0, 50));
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(testing::ExitWithSpareAddressSpace(std::size_t{256} << 20, [&dir] {
-                    return ReadProjectFile(dir.File("huge.dvl")).status == ProjectReadStatus::ReadFailed;
+                    const bool failed = ReadProjectFile(dir.File("huge.dvl")).status == ProjectReadStatus::ReadFailed;
+                    dir.Remove();
+                    return failed;
                 }),
                 ::testing::ExitedWithCode(0), "");
 #endif

@@ -18,7 +18,10 @@ class TempDir {
         std::string pattern = (std::filesystem::temp_directory_path() / "dravolin-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data());
     }
-    ~TempDir() {
+    ~TempDir() { Remove(); }
+
+    // For a death test's child, which leaves past every destructor.
+    void Remove() const {
         std::error_code ignored;
         std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ignored);

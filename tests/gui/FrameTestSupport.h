@@ -241,19 +241,36 @@ namespace dravolin {
 
 // A started main window with scripted seams, and the steps most tests take.
 struct FrameFixture {
+    // Each test starts as on a first run and leaves the user's settings alone. Declared first so
+    // that it goes last: the window writes its settings as it closes.
+    QTemporaryDir settingsDir;
+    QString outerSettings = CurrentSettings(); // a fixture's windows within another's
+
     std::shared_ptr<ScriptedSeams> seams = std::make_shared<ScriptedSeams>();
     std::unique_ptr<TApplicationFrame> frame;
     QTemporaryDir dir;
     QStringList errors;
-
-    QTemporaryDir settingsDir; // each test starts as on a first run, and leaves the user's alone
 
     FrameFixture() {
         DravolinApplication::showError = [this](const QString& message) { errors << message; };
         UseSettingsIn(settingsDir.path());
     }
 
+    ~FrameFixture() {
+        frame.reset();
+        CurrentSettings() = outerSettings;
+        if (!outerSettings.isEmpty()) {
+            UseSettingsIn(outerSettings);
+        }
+    }
+
+    static QString& CurrentSettings() {
+        static QString folder;
+        return folder;
+    }
+
     static void UseSettingsIn(const QString& folder) {
+        CurrentSettings() = folder;
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
     }
