@@ -321,7 +321,7 @@ void PaintByNumberRealPhoto(benchmark::State& state) {
         if (!big) {
             continue;
         }
-        const PaintByNumberPage page{TracedRegions(made), made.sheet, fit};
+        const PaintByNumberPage page{TracedRegions(made), made.sheet, fit, made.solution};
         for (const bool pdf : {false, true}) {
             char* buffer = nullptr;
             std::size_t bytes = 0;

@@ -52,7 +52,7 @@ bool WritePaintByNumberExport(std::FILE* file, const PaintSheet& sheet, ExportFo
             }
         });
     }
-    const PaintByNumberPage page{TracedRegions(sheet), sheet.sheet, FitOnPaper(paper, width, height)};
+    const PaintByNumberPage page{TracedRegions(sheet), sheet.sheet, FitOnPaper(paper, width, height), sheet.solution};
     const double clearance = PaintByNumberOptions{}.clearanceMm;
     return format == ExportFormat::Svg ? WritePaintByNumberSvg(file, page, clearance)
                                        : WritePaintByNumberPdf(file, page, clearance);

@@ -8,6 +8,7 @@
 #include "trace/RegionTracing.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace dravolin {
@@ -17,6 +18,7 @@ constexpr double kLargestNumberMm = 8;
 constexpr double kBorderMm = 0.2;    // thin, grey: lines to paint over
 constexpr double kLegendRowMm = 8;   // a row of the legend
 constexpr double kPointsPerMm = 72 / 25.4;
+constexpr double kSolutionDotsPerInch = 300;
 
 std::string Escaped(const std::string& text) {
     std::string out;
@@ -109,8 +111,42 @@ VectorDrawing BordersOnly(const VectorDrawing& regions) {
     return {regions.width, regions.height, regions.style, regions.groups};
 }
 
-VectorDrawing FillsOnly(const VectorDrawing& regions) {
-    return {regions.width, regions.height, regions.style, {}, regions.fills, regions.fillColours};
+// The solution at `dotsPerMm` on the page and at most its own size: each dot is the pixel at
+// its centre, so the picture shows the paints alone.
+PdfImage SolutionImage(const Bitmap& solution, double mmPerPixel, double dotsPerMm) {
+    const int64_t width = solution.Width(), height = solution.Height();
+    const auto dots = [&](int64_t pixels) {
+        return std::clamp<int64_t>(std::llround(static_cast<double>(pixels) * mmPerPixel * dotsPerMm), 1, pixels);
+    };
+    PdfImage image{static_cast<int32_t>(dots(width)), static_cast<int32_t>(dots(height)), {}};
+    image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
+    char* to = image.rgb.data();
+    for (int64_t y = 0; y < image.height; ++y) {
+        const uint8_t* row = solution.ScanLine(static_cast<int32_t>((2 * y + 1) * height / (2 * image.height)));
+        for (int64_t x = 0; x < image.width; ++x, to += 3) {
+            const uint8_t* pixel = row + 3 * ((2 * x + 1) * width / (2 * image.width));
+            to[0] = static_cast<char>(pixel[2]), to[1] = static_cast<char>(pixel[1]), to[2] = static_cast<char>(pixel[0]);
+        }
+    }
+    return image;
+}
+
+// The operators that draw image /Im0 where `fit` places a picture of width × height pixels
+// (turned, as the drawing turns, when `fit` says so).
+std::string PdfPlacedImage(const PageFit& fit, int32_t width, int32_t height) {
+    const double s = fit.mmPerPixel * kPointsPerMm;
+    const double left = fit.leftMm * kPointsPerMm, top = (fit.pageHeightMm - fit.topMm) * kPointsPerMm;
+    // The image fills the unit square, its first row at the top: the matrix takes that square
+    // to the picture's place on the page, y upwards.
+    const std::array<double, 6> matrix =
+        fit.turned ? std::array<double, 6>{0, width * s, -height * s, 0, left + height * s, top - width * s}
+                   : std::array<double, 6>{width * s, 0, 0, height * s, left, top - height * s};
+    std::string ops = "q ";
+    for (const double v : matrix) {
+        AppendNumber(ops, v, 3);
+        ops += ' ';
+    }
+    return ops + "cm /Im0 Do Q\n";
 }
 
 // Page 1: the borders as the regions export draws them, thin, then the numbers upright.
@@ -130,7 +166,7 @@ std::string PdfSheetPage(const PaintByNumberPage& page, double clearanceMm) {
 }
 
 // Page 2: the legend down the left, and the solution in the lower half, small.
-std::string PdfLegendPage(const PaintByNumberPage& page) {
+PdfPage PdfLegendPage(const PaintByNumberPage& page) {
     const PageFit& fit = page.fit;
     std::string legend;
     const double row = kLegendRowMm * kPointsPerMm;
@@ -151,7 +187,9 @@ std::string PdfLegendPage(const PaintByNumberPage& page) {
     small.heightMm *= shrink;
     small.leftMm = (fit.pageWidthMm - small.widthMm) / 2;
     small.topMm = fit.pageHeightMm - 15 - small.heightMm;
-    return legend + PdfDrawing(FillsOnly(page.regions), small, 0);
+    PdfImage solution = SolutionImage(page.solution, small.mmPerPixel, kSolutionDotsPerInch / 25.4);
+    legend += PdfPlacedImage(small, page.solution.Width(), page.solution.Height());
+    return {std::move(legend), {std::move(solution)}};
 }
 
 } // namespace
@@ -239,9 +277,9 @@ bool WritePaintByNumberSvg(std::FILE* file, const PaintByNumberPage& page, doubl
 
 bool WritePaintByNumberPdf(std::FILE* file, const PaintByNumberPage& page, double clearanceMm) {
     // Drawn side by side, into place: each is a whole tracing's worth of text.
-    std::vector<std::string> pages(2);
+    std::vector<PdfPage> pages(2);
     RunTasks(&ThreadPool::Shared(), 2, [&](int task) {
-        pages[static_cast<std::size_t>(task)] = task == 0 ? PdfSheetPage(page, clearanceMm) : PdfLegendPage(page);
+        pages[static_cast<std::size_t>(task)] = task == 0 ? PdfPage{PdfSheetPage(page, clearanceMm)} : PdfLegendPage(page);
     });
     return WritePdfPages(file, pages, page.fit.pageWidthMm, page.fit.pageHeightMm, "Dravolin! paint by number");
 }
@@ -260,7 +298,7 @@ PaintSheet MakePaintSheet(std::span<const RichPixel> pixels, int32_t width, int3
 
 const VectorDrawing& TracedRegions(const PaintSheet& sheet) {
     std::call_once(sheet.traced->once, [&] {
-        sheet.traced->drawing = TraceRegions(sheet.pixels, sheet.solution.Width(), sheet.solution.Height());
+        sheet.traced->drawing = TraceRegionBorders(sheet.pixels, sheet.solution.Width(), sheet.solution.Height());
     });
     return sheet.traced->drawing;
 }

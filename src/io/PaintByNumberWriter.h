@@ -34,15 +34,17 @@ struct PaintSheet {
 PaintSheet MakePaintSheet(std::span<const RichPixel> pixels, int32_t width, int32_t height,
                           const PaintByNumberOptions& options);
 
-// TraceRegions of the sheet's groups, traced the first time it is asked for (from any thread).
+// The borders of the sheet's regions (TraceRegionBorders), traced the first time they are asked
+// for (from any thread).
 const VectorDrawing& TracedRegions(const PaintSheet& sheet);
 
-// A paint-by-number sheet ready to write: the regions traced (TraceRegions of the sheet's
-// groups), the sheet, and the page it is fitted on.
+// A paint-by-number sheet ready to write: its regions' borders traced (TracedRegions), the
+// sheet, the page it is fitted on, and its coloured solution.
 struct PaintByNumberPage {
     const VectorDrawing& regions;
     const PaintByNumber& sheet;
     PageFit fit;
+    const Bitmap& solution;
 };
 
 // The height of a region's number on a page of `mmPerPixel`: as large as its circle holds with
@@ -64,7 +66,7 @@ std::vector<LegendRow> LegendOf(const PaintByNumber& sheet);
 bool WritePaintByNumberSvg(std::FILE* file, const PaintByNumberPage& page, double clearanceMm);
 
 // A PDF of two pages: the sheet, fitted as printing fits the OutLine; then the legend and a
-// small coloured solution.
+// small coloured solution, as a picture of its paints at 300 dots an inch.
 bool WritePaintByNumberPdf(std::FILE* file, const PaintByNumberPage& page, double clearanceMm);
 
 // The coloured solution at the picture's own size: each pixel in its region's paint.

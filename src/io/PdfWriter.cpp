@@ -141,8 +141,9 @@ class PdfObjects {
         End();
     }
 
-    // The cross-reference table and trailer; whether every byte was written.
-    bool Finish() {
+    // The cross-reference table and trailer naming object `info` the document's information;
+    // whether every byte was written.
+    bool Finish(std::size_t info) {
         const std::size_t xref = written_;
         std::string table = "xref\n0 " + std::to_string(offsets_.size() + 1) + "\n0000000000 65535 f \n";
         for (std::size_t offset : offsets_) {
@@ -151,7 +152,7 @@ class PdfObjects {
             table += entry;
         }
         table += "trailer\n<< /Size " + std::to_string(offsets_.size() + 1) +
-                 " /Root 1 0 R /Info 5 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+                 " /Root 1 0 R /Info " + std::to_string(info) + " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
         Write(table);
         return ok_;
     }
@@ -179,39 +180,60 @@ std::string PdfDrawing(const VectorDrawing& drawing, const PageFit& fit, double 
     return PageContent(drawing, fit, lineWeightMm);
 }
 
-bool WritePdfPages(std::FILE* file, const std::vector<std::string>& pages, double widthMm, double heightMm,
+bool WritePdfPages(std::FILE* file, const std::vector<PdfPage>& pages, double widthMm, double heightMm,
                    const std::string& title) {
     std::string mediaBox = "[0 0 ";
     AppendNumber(mediaBox, widthMm * kPointsPerMm, 3);
     mediaBox += ' ';
     AppendNumber(mediaBox, heightMm * kPointsPerMm, 3);
     mediaBox += ']';
-    // Objects: 1 catalog, 2 pages, 3 font, 4 info, then a page and its content for each page.
+    // Objects: 1 catalog, 2 pages, 3 font, 4 info, then a page and its content for each page,
+    // then the pages' images in order.
     const auto pageObject = [](std::size_t page) { return std::to_string(5 + 2 * page); };
     std::string kids;
+    std::vector<const PdfImage*> images;
     for (std::size_t page = 0; page < pages.size(); ++page) {
         kids += (page ? " " : "") + pageObject(page) + " 0 R";
+        for (const PdfImage& image : pages[page].images) {
+            images.push_back(&image);
+        }
     }
-    std::vector<std::string> contents(pages.size()); // compressed side by side
-    RunTasks(&ThreadPool::Shared(), static_cast<int>(pages.size()),
-             [&](int page) { contents[static_cast<std::size_t>(page)] = Compressed(pages[static_cast<std::size_t>(page)]); });
+    // Every stream compressed side by side: the pages' contents, then the images.
+    std::vector<std::string> streams(pages.size() + images.size());
+    RunTasks(&ThreadPool::Shared(), static_cast<int>(streams.size()), [&](int task) {
+        const auto t = static_cast<std::size_t>(task);
+        streams[t] = Compressed(t < pages.size() ? pages[t].content : images[t - pages.size()]->rgb);
+    });
     PdfObjects pdf(file);
     pdf.Add("<< /Type /Catalog /Pages 2 0 R >>");
     pdf.Add("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
     pdf.Add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
     pdf.Add("<< /Title (" + title + ") /Producer (Dravolin!) >>");
+    std::size_t nextImage = 5 + 2 * pages.size();
     for (std::size_t page = 0; page < pages.size(); ++page) {
-        const std::string& content = contents[page];
-        pdf.Add("<< /Type /Page /Parent 2 0 R /MediaBox " + mediaBox +
-                " /Resources << /Font << /F1 3 0 R >> >> /Contents " + std::to_string(6 + 2 * page) + " 0 R >>");
+        std::string pictures;
+        for (std::size_t i = 0; i < pages[page].images.size(); ++i) {
+            pictures += (i ? " /Im" : " /XObject << /Im") + std::to_string(i) + ' ' + std::to_string(nextImage++) + " 0 R";
+        }
+        pictures += pictures.empty() ? "" : " >>";
+        const std::string& content = streams[page];
+        pdf.Add("<< /Type /Page /Parent 2 0 R /MediaBox " + mediaBox + " /Resources << /Font << /F1 3 0 R >>" +
+                pictures + " >> /Contents " + std::to_string(6 + 2 * page) + " 0 R >>");
         pdf.AddStream("<< /Length " + std::to_string(content.size()) + " /Filter /FlateDecode >>", content);
     }
-    return pdf.Finish();
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        const std::string& data = streams[pages.size() + i];
+        pdf.AddStream("<< /Type /XObject /Subtype /Image /Width " + std::to_string(images[i]->width) + " /Height " +
+                          std::to_string(images[i]->height) + " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Length " +
+                          std::to_string(data.size()) + " /Filter /FlateDecode >>",
+                      data);
+    }
+    return pdf.Finish(4);
 }
 
 bool WritePdf(std::FILE* file, const VectorDrawing& drawing, const PageFit& fit,
               double lineWeightMm) {
-    return WritePdfPages(file, {PageContent(drawing, fit, lineWeightMm)}, fit.pageWidthMm, fit.pageHeightMm,
+    return WritePdfPages(file, {PdfPage{PageContent(drawing, fit, lineWeightMm)}}, fit.pageWidthMm, fit.pageHeightMm,
                          "Dravolin! OutLine");
 }
 

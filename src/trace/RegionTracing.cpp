@@ -1,6 +1,7 @@
 #include "trace/RegionTracing.h"
 
 #include "regions/PaintByNumber.h"
+#include "segment/ThreadPool.h"
 #include "trace/PolylineSmoothing.h"
 
 #include <algorithm>
@@ -273,7 +274,10 @@ std::vector<FillColour> MeanColours(std::span<const RichPixel> pixels, int32_t r
     return colours;
 }
 
-VectorDrawing TraceRegions(std::span<const RichPixel> pixels, int32_t width, int32_t height) {
+namespace {
+
+// The regions' borders, each a path of its own, and with `withFills` their fills.
+VectorDrawing Traced(std::span<const RichPixel> pixels, int32_t width, int32_t height, bool withFills) {
     VectorDrawing drawing{width, height, LineStyle::Regions, {}};
     if (width <= 0 || height <= 0 || pixels.size() != static_cast<std::size_t>(width) * height) {
         return drawing;
@@ -291,18 +295,34 @@ VectorDrawing TraceRegions(std::span<const RichPixel> pixels, int32_t width, int
     }
     CrackGrid grid(pixels, width, height);
     const std::vector<Border> borders = Borders(grid);
-    std::vector<VectorPath> curves;
-    curves.reserve(borders.size());
-    for (const Border& border : borders) {
-        curves.push_back(CurveOf(border));
+    // Each border's curve is its own: in runs of borders on the pool.
+    std::vector<VectorPath> curves(borders.size());
+    constexpr int kRuns = 64;
+    RunTasks(&ThreadPool::Shared(), kRuns, [&](int run) {
+        const std::size_t end = borders.size() * static_cast<std::size_t>(run + 1) / kRuns;
+        for (std::size_t b = borders.size() * static_cast<std::size_t>(run) / kRuns; b < end; ++b) {
+            curves[b] = CurveOf(borders[b]);
+        }
+    });
+    if (withFills) {
+        drawing.fills = RegionPaths(borders, curves, regions);
+        drawing.fillColours = MeanColours(pixels, regions);
     }
-    drawing.fills = RegionPaths(borders, curves, regions);
     drawing.groups.reserve(curves.size());
     for (VectorPath& curve : curves) {
         drawing.groups.push_back({std::move(curve)});
     }
-    drawing.fillColours = MeanColours(pixels, regions);
     return drawing;
+}
+
+} // namespace
+
+VectorDrawing TraceRegions(std::span<const RichPixel> pixels, int32_t width, int32_t height) {
+    return Traced(pixels, width, height, true);
+}
+
+VectorDrawing TraceRegionBorders(std::span<const RichPixel> pixels, int32_t width, int32_t height) {
+    return Traced(pixels, width, height, false);
 }
 
 } // namespace dravolin

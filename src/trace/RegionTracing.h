@@ -18,6 +18,9 @@ namespace dravolin {
 // even-odd rule), in its mean colour. Time and memory grow with the pixels and the border length.
 VectorDrawing TraceRegions(std::span<const RichPixel> pixels, int32_t width, int32_t height);
 
+// TraceRegions' borders alone, without the fills.
+VectorDrawing TraceRegionBorders(std::span<const RichPixel> pixels, int32_t width, int32_t height);
+
 // Each group's mean colour, groups numbered 0 … regions − 1 (an empty one black).
 std::vector<FillColour> MeanColours(std::span<const RichPixel> pixels, int32_t regions);
 

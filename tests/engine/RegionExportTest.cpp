@@ -6,6 +6,8 @@
 #include "io/VectorPage.h"
 #include "trace/RegionTracing.h"
 
+#include "TempDir.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QPainter>
@@ -184,6 +186,86 @@ TEST(PaintByNumberExport, ThePngIsTheSolutionPixelForPixel) {
         }
     }
     EXPECT_GE(colours.size(), 3u); // the regions took several paints
+}
+
+// Page `page` of a PDF rendered in colour at 72 dots an inch (a point a dot), without smoothing.
+QImage RenderPdfPage(const std::string& pdf, int page) {
+    testing::TempDir folder;
+    const std::string path = folder.File("sheet.pdf");
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(pdf.data(), 1, pdf.size(), file);
+    std::fclose(file);
+    const std::string command = "pdftoppm -r 72 -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                                " -aa no -aaVector no -singlefile '" + path + "' '" + folder.File("page") + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return QImage(QString::fromStdString(folder.File("page.ppm")));
+}
+
+// The legend page shows the solution small in the lower half, each region in its paint and
+// turned as the sheet is; the document's title is its information.
+TEST(PaintByNumberExport, TheLegendPageShowsTheSolutionInItsPaints) {
+    const Paper a4{210, 297, 10, 10, 10, 10};
+    const std::vector<std::string> grid{"AABB", "AACB", "DDCB"}; // 4 × 3 cells of 12 pixels
+    for (const bool turned : {false, true}) {
+        std::vector<std::string> rows = Scaled(grid, 12);
+        if (!turned) { // standing: the grid's columns as rows
+            std::vector<std::string> standing(rows[0].size(), std::string(rows.size(), ' '));
+            for (std::size_t y = 0; y < rows.size(); ++y) {
+                for (std::size_t x = 0; x < rows[0].size(); ++x) {
+                    standing[x][y] = rows[y][x];
+                }
+            }
+            rows = standing;
+        }
+        const auto width = static_cast<int32_t>(rows[0].size()), height = static_cast<int32_t>(rows.size());
+        const std::vector<RichPixel> pixels = Regions(rows);
+        const PageFit fit = FitOnPaper(a4, width, height);
+        ASSERT_EQ(fit.turned, turned);
+        PaintByNumberOptions options;
+        options.palette = {{"Sky", {20, 240, 250}}, {"Mint", {100, 250, 160}}, {"Lime", {150, 250, 110}}, {"Rose", {250, 40, 90}}};
+        options.mmPerPixel = fit.mmPerPixel;
+        const PaintSheet sheet = MakePaintSheet(pixels, width, height, options);
+        char* buffer = nullptr;
+        std::size_t size = 0;
+        std::FILE* file = open_memstream(&buffer, &size);
+        EXPECT_TRUE(WriteOutLineExport(file, Bitmap(width, height), pixels, {ExportFormat::Pdf, LineStyle::PaintByNumber, 0},
+                                       a4, &sheet));
+        std::fclose(file);
+        const std::string pdf(buffer, size);
+        std::free(buffer);
+        const QImage page = RenderPdfPage(pdf, 2);
+        ASSERT_NEAR(page.width(), 595, 1);
+        ASSERT_NEAR(page.height(), 842, 1);
+        // The solution is what is not white in the lower half, where the legend is not.
+        QRect box;
+        for (int y = page.height() / 2; y < page.height(); ++y) {
+            for (int x = 0; x < page.width(); ++x) {
+                box |= page.pixel(x, y) != qRgb(255, 255, 255) ? QRect(x, y, 1, 1) : QRect();
+            }
+        }
+        ASSERT_FALSE(box.isEmpty()) << "turned " << turned;
+        EXPECT_NEAR(box.width() / (0.4 * fit.widthMm * 72 / 25.4), 1, 0.05) << "turned " << turned;
+        EXPECT_NEAR(box.height() / (0.4 * fit.heightMm * 72 / 25.4), 1, 0.05) << "turned " << turned;
+        std::set<QRgb> paints;
+        for (const Paint& paint : options.palette) {
+            paints.insert(qRgb(paint.rgb[0], paint.rgb[1], paint.rgb[2]));
+        }
+        // At each cell's middle, the paint the solution gives it. Turned, the picture's x runs
+        // up the page and its y to the right.
+        for (int32_t y = 6; y < height; y += 12) {
+            for (int32_t x = 6; x < width; x += 12) {
+                const uint8_t* painted = sheet.solution.ScanLine(y) + 3 * x;
+                const double across = turned ? (y + 0.5) / height : (x + 0.5) / width;
+                const double down = turned ? 1 - (x + 0.5) / width : (y + 0.5) / height;
+                const QRgb got = page.pixel(box.left() + static_cast<int>(across * box.width()),
+                                            box.top() + static_cast<int>(down * box.height()));
+                EXPECT_EQ(got, qRgb(painted[2], painted[1], painted[0])) << "turned " << turned << " at " << x << ", " << y;
+                EXPECT_TRUE(paints.contains(got));
+            }
+        }
+        EXPECT_NE(pdf.find("/Info 4 0 R"), std::string::npos);
+        EXPECT_NE(pdf.find("4 0 obj\n<< /Title (Dravolin! paint by number)"), std::string::npos);
+    }
 }
 
 } // namespace
