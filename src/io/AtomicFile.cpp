@@ -245,7 +245,14 @@ AtomicWriteResult StageFile(const std::string& path, const std::function<bool(st
     std::vector<char> buffer(std::size_t{1} << 20);
     std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
     errno = 0;
-    bool ok = step(write(file));
+    bool ok = false;
+    try {
+        ok = step(write(file));
+    } catch (...) { // memory running out, say: no half-written file stays behind
+        std::fclose(file);
+        RemoveTemporary(temporary);
+        throw;
+    }
     ok = step(std::fflush(file) == 0) && ok;
     ok = step(::fsync(fd) == 0) && ok;
     ok = step(std::fclose(file) == 0) && ok;

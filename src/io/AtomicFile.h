@@ -35,6 +35,7 @@ struct StagedFile {
 
 // The first half of WriteFileAtomically: every check and every byte, but no rename. On success
 // `staged` names the temporary file, which CommitStagedFiles or DiscardStagedFiles must consume.
+// An exception from `write` passes on, the temporary file removed.
 AtomicWriteResult StageFile(const std::string& path, const std::function<bool(std::FILE*)>& write,
                             StagedFile& staged);
 

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,21 @@ TEST(AtomicFile, AShortWriteLeavesTheOldFileAndNoTemporary) {
               1);
 }
 
+
+TEST(AtomicFile, AWriterThatThrowsLeavesTheOldFileAndNoTemporary) {
+    TempDir dir;
+    const std::string path = dir.File("target");
+    WriteBytes(path, kOld);
+    const auto runsOutOfMemory = [](std::FILE* file) -> bool {
+        std::fputs("partial", file);
+        throw std::bad_alloc();
+    };
+    StagedFile staged;
+    EXPECT_THROW(StageFile(path, runsOutOfMemory, staged), std::bad_alloc);
+    EXPECT_THROW(WriteFileAtomically(path, runsOutOfMemory), std::bad_alloc);
+    EXPECT_EQ(ReadBytes(path), kOld);
+    EXPECT_EQ(EntriesIn(dir.Path()), 1u);
+}
 
 TEST(AtomicFile, ASymbolicLinkStaysALinkAndItsFileIsReplaced) {
     TempDir dir;
