@@ -8,6 +8,7 @@
 #include "io/OutLineExport.h"
 #include "io/PaintByNumberWriter.h"
 #include "io/ProjectFile.h"
+#include "segment/ThreadPool.h"
 
 #include <QLocale>
 
@@ -34,9 +35,14 @@ namespace {
 using OutputWriter = std::function<bool(std::FILE*, const Document&)>;
 
 // A kind of file written for each picture: the end of its name and what goes in it.
+// What an output needs made before it is written: the paint-by-number sheet and its tracing,
+// made with every core (the writers then run side by side, each on one).
+using OutputPreparation = std::function<void(const Document&)>;
+
 struct OutputKind {
     std::string suffix;
     OutputWriter write;
+    OutputPreparation prepare = {};
 };
 
 // The sheet a PDF is laid out on: the locale's paper, with a printer's usual margins.
@@ -50,20 +56,22 @@ class SheetOnce {
   public:
     SheetOnce(const BatchOptions& options, const Paper& paper) : options_(options), paper_(paper) {}
 
+    // From any thread: the files are written side by side.
     const PaintSheet& Of(const Document& document) {
-        if (!sheet_) {
+        std::call_once(made_, [&] {
             PaintByNumberOptions wanted;
             wanted.colours = options_.colours;
             wanted.palette = options_.palette;
             wanted.mmPerPixel = FitOnPaper(paper_, document.Width(), document.Height()).mmPerPixel;
             sheet_ = MakePaintSheet(document.richPixels(), document.Width(), document.Height(), wanted);
-        }
+        });
         return *sheet_;
     }
 
   private:
     const BatchOptions& options_;
     Paper paper_;
+    std::once_flag made_;
     std::optional<PaintSheet> sheet_;
 };
 
@@ -72,10 +80,12 @@ void AddPaintByNumberKinds(const BatchOptions& options, const Paper& paper, std:
     for (const auto& [suffix, format] : {std::pair{"-pbn.pdf", ExportFormat::Pdf}, std::pair{"-pbn.svg", ExportFormat::Svg},
                                          std::pair{"-colours.png", ExportFormat::Png}}) {
         const ExportChoice choice{format, LineStyle::PaintByNumber, 0};
-        kinds.push_back({suffix, [once, choice, paper](std::FILE* file, const Document& document) {
+        kinds.push_back({suffix,
+                         [once, choice, paper](std::FILE* file, const Document& document) {
                              return WriteOutLineExport(file, *document.outLineImage(), document.richPixels(), choice,
                                                        paper, &once->Of(document));
-                         }});
+                         },
+                         [once](const Document& document) { TracedRegions(once->Of(document)); }});
     }
 }
 
@@ -126,6 +136,7 @@ std::vector<OutputKind> OutputKinds(const BatchOptions& options) {
 struct Output {
     std::string path;
     OutputWriter write;
+    OutputPreparation prepare;
 };
 using Outputs = std::vector<Output>;
 
@@ -134,7 +145,7 @@ Outputs OutputsFor(const std::string& image, const BatchOptions& options) {
         (std::filesystem::path(options.outputDir) / std::filesystem::path(image).stem()).string();
     Outputs outputs;
     for (OutputKind& kind : OutputKinds(options)) {
-        outputs.push_back({base + kind.suffix, std::move(kind.write)});
+        outputs.push_back({base + kind.suffix, std::move(kind.write), std::move(kind.prepare)});
     }
     return outputs;
 }
@@ -171,20 +182,55 @@ std::string WriteFailure(const std::string& image, const std::string& output, bo
     return ReadableName(image) + ": cannot write " + ReadableName(output) + ": " + reason;
 }
 
+// Each output written in full to a temporary file beside it, side by side on the pool (one
+// writer compresses a PNG while another draws a PDF). Gives the index of the first that could
+// not be written, errno its reason, or −1; an exception passes on once every output is done.
+// `staged` gets the files written, in the outputs' order.
+int StageOutputs(const Document& document, const Outputs& outputs, std::vector<StagedFile>& staged) {
+    std::vector<StagedFile> files(outputs.size());
+    std::vector<int> failures(outputs.size(), -1); // errno of each output that failed
+    const auto keepWritten = [&] {
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (failures[i] < 0 && !files[i].temporary.empty()) {
+                staged.push_back(files[i]);
+            }
+        }
+    };
+    for (const Output& output : outputs) {
+        if (output.prepare) {
+            output.prepare(document);
+        }
+    }
+    try {
+        RunTasks(&ThreadPool::Shared(), static_cast<int>(outputs.size()), [&](int task) {
+            const auto i = static_cast<std::size_t>(task);
+            const auto write = [&](std::FILE* stream) { return outputs[i].write(stream, document); };
+            if (StageFile(outputs[i].path, write, files[i]) != AtomicWriteResult::Written) {
+                failures[i] = errno;
+            }
+        });
+    } catch (...) {
+        keepWritten();
+        DiscardStagedFiles(staged); // the ones the other writers finished
+        throw;
+    }
+    keepWritten();
+    const auto failed = std::find_if(failures.begin(), failures.end(), [](int error) { return error >= 0; });
+    if (failed == failures.end()) {
+        return -1;
+    }
+    DiscardStagedFiles(staged);
+    errno = *failed;
+    return static_cast<int>(failed - failures.begin());
+}
+
 std::string WriteOutputs(const std::string& image, const Document& document,
                          const Outputs& outputs, bool overwrite) {
     // Every output is written in full first and then all are named at once: a picture gets all
     // its outputs or none, and the files that were there stay as they were.
     std::vector<StagedFile> staged;
-    for (const Output& output : outputs) {
-        StagedFile file;
-        const auto write = [&](std::FILE* stream) { return output.write(stream, document); };
-        if (StageFile(output.path, write, file) != AtomicWriteResult::Written) {
-            const std::string failure = WriteFailure(image, output.path, false);
-            DiscardStagedFiles(staged);
-            return failure;
-        }
-        staged.push_back(file);
+    if (const int failed = StageOutputs(document, outputs, staged); failed >= 0) {
+        return WriteFailure(image, outputs[static_cast<std::size_t>(failed)].path, false);
     }
     const AtomicWriteResult result = CommitStagedFiles(staged, overwrite);
     if (result == AtomicWriteResult::TargetExists) {

@@ -1,9 +1,12 @@
 #include "io/PngWriter.h"
 
+#include "segment/ThreadPool.h"
+
 #include <QBuffer>
 #include <algorithm>
 #include <QImage>
 #include <QImageWriter>
+#include <vector>
 
 namespace dravolin {
 
@@ -24,15 +27,22 @@ bool WritePng(std::FILE* file, const QImage& image) {
 
 bool WritePalettePng(std::FILE* file, int32_t width, int32_t height, std::span<const std::array<uint8_t, 3>> colours,
                      const std::function<void(int32_t y, uint8_t* row)>& fillRow) {
-    QImage image(width, height, QImage::Format_Indexed8);
+    // The rows in a buffer of the program's own (a large one is mapped at once, on every core),
+    // filled side by side.
+    const std::size_t stride = (static_cast<std::size_t>(width) + 3) & ~std::size_t{3};
+    std::vector<uchar> rows(stride * static_cast<std::size_t>(height));
+    QImage image(rows.data(), width, height, static_cast<qsizetype>(stride), QImage::Format_Indexed8);
     QList<QRgb> table;
     for (const auto& [red, green, blue] : colours) {
         table.push_back(qRgb(red, green, blue));
     }
     image.setColorTable(table);
-    for (int32_t y = 0; y < height; ++y) {
-        fillRow(y, image.scanLine(y));
-    }
+    const RowStrips strips(0, height, &ThreadPool::Shared());
+    RunTasks(&ThreadPool::Shared(), strips.Count(), [&](int strip) {
+        for (int32_t y = strips.First(strip); y < strips.End(strip); ++y) {
+            fillRow(y, rows.data() + stride * static_cast<std::size_t>(y));
+        }
+    });
     return WritePng(file, image);
 }
 
