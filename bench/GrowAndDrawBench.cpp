@@ -456,24 +456,33 @@ void AutoCleanUpThickStrokes(benchmark::State& state) {
 }
 BENCHMARK(AutoCleanUpThickStrokes)->Unit(benchmark::kMillisecond);
 
-// The first writing of a fresh 144 MB buffer (an 18 MP picture's records): range(0) 1, as the
-// program's operator new gives it (huge pages asked for); 0, mapped as 4 KB pages.
+// The first writing of a fresh 144 MB buffer (an 18 MP picture's records): range(0) 0, mapped
+// as 4 KB pages; 1, huge pages asked for, then written; 2, as the program's operator new gives
+// it (huge pages, mapped on every core before it returns). The buffers are kept to the end, so
+// each is memory the process never touched (on a virtual machine, often memory the host backs
+// only as it is first touched).
 void FreshBufferFirstWrite(benchmark::State& state) {
     constexpr std::size_t kBytes = std::size_t{144} << 20;
+    std::vector<void*> mapped;
+    std::vector<std::unique_ptr<char[]>> allocated;
     for (auto _ : state) {
-        if (state.range(0) == 1) {
-            const std::unique_ptr<char[]> buffer(new char[kBytes]);
-            std::memset(buffer.get(), 1, kBytes);
-            benchmark::DoNotOptimize(buffer.get());
+        if (state.range(0) == 2) {
+            allocated.emplace_back(new char[kBytes]);
+            std::memset(allocated.back().get(), 1, kBytes);
         } else {
-            void* buffer = ::mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            std::memset(buffer, 1, kBytes);
-            benchmark::DoNotOptimize(buffer);
-            ::munmap(buffer, kBytes);
+            mapped.push_back(::mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+            if (state.range(0) == 1) {
+                ::madvise(mapped.back(), kBytes, MADV_HUGEPAGE);
+            }
+            std::memset(mapped.back(), 1, kBytes);
         }
+        benchmark::ClobberMemory();
+    }
+    for (void* buffer : mapped) {
+        ::munmap(buffer, kBytes);
     }
 }
-BENCHMARK(FreshBufferFirstWrite)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(FreshBufferFirstWrite)->Arg(0)->Arg(1)->Arg(2)->Iterations(6)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace dravolin::bench

@@ -7,16 +7,51 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 
-// Asks for huge pages over the whole 2 MB pages inside [data, data + bytes), before the buffer
-// is first written. Small buffers are left alone; a refusal changes nothing.
-void AdviseHugePages(void* data, std::size_t bytes) {
-    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23 // Linux 5.14; older kernels refuse it, and the pages come as written
+#endif
+
+constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+
+// Maps the pages of [begin, end) (whole huge pages) now, a part on each core. On a virtual
+// machine fresh memory is backed by the host as it is first touched, slowly: one writer
+// touching a buffer page after page waited three times as long as the cores side by side.
+void Populate(std::uintptr_t begin, std::uintptr_t end) {
+    static const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t pages = (end - begin) / kHugePage;
+    const std::size_t parts = std::min(cores, pages);
+    const auto populate = [&](std::size_t part) {
+        const std::uintptr_t from = begin + pages * part / parts * kHugePage;
+        const std::uintptr_t to = begin + pages * (part + 1) / parts * kHugePage;
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t part = 1; part < parts; ++part) {
+        try {
+            helpers.emplace_back(populate, part);
+        } catch (const std::system_error&) {
+            populate(part); // no thread to spare: here
+        }
+    }
+    populate(0);
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+}
+
+// Asks for huge pages over the whole 2 MB pages inside [data, data + bytes) and maps them,
+// before the buffer is first written. Small buffers are left alone; a refusal changes nothing.
+void PrepareLargeBuffer(void* data, std::size_t bytes) {
     if (bytes < 4 * kHugePage) {
         return;
     }
@@ -25,6 +60,7 @@ void AdviseHugePages(void* data, std::size_t bytes) {
     const std::uintptr_t end = (start + bytes) & ~(kHugePage - 1);
     if (end > begin) {
         ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+        Populate(begin, end);
     }
 }
 
@@ -36,7 +72,7 @@ void AdviseHugePages(void* data, std::size_t bytes) {
 void* operator new(std::size_t bytes) {
     for (;;) {
         if (void* data = std::malloc(bytes > 0 ? bytes : 1)) {
-            AdviseHugePages(data, bytes);
+            PrepareLargeBuffer(data, bytes);
             return data;
         }
         const std::new_handler handler = std::get_new_handler();
