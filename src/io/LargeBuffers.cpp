@@ -1,7 +1,7 @@
-// Every buffer of the program that spans a few huge pages gets them where the kernel can. A
-// fresh buffer is otherwise mapped 4 KB at a time as it is first written, one page fault each:
-// on a virtual machine that was a third of the time an 18 MP photograph took to become a
-// paint-by-number sheet. One place for all of them (pictures, records, labels, sheets); new[]
+// Every buffer of the program that spans a few huge pages gets them where the kernel can, mapped
+// before it is returned. A fresh buffer is otherwise mapped 4 KB at a time as it is first
+// written, one page fault each: on a virtual machine that was a third of the time an 18 MP
+// photograph took to become a paint-by-number sheet. One place for all of them (pictures, records, labels, sheets); new[]
 // and the no-throw forms come here too. A program that defines an operator new of its own (a
 // test, say) keeps it, and this file goes unlinked.
 
@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -36,11 +35,15 @@ void Populate(std::uintptr_t begin, std::uintptr_t end) {
         ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
     };
     std::vector<std::thread> helpers;
-    for (std::size_t part = 1; part < parts; ++part) {
-        try {
+    std::size_t part = 1;
+    try {
+        helpers.reserve(parts - 1);
+        for (; part < parts; ++part) {
             helpers.emplace_back(populate, part);
-        } catch (const std::system_error&) {
-            populate(part); // no thread to spare: here
+        }
+    } catch (...) { // no thread or no memory to spare: the rest here
+        for (; part < parts; ++part) {
+            populate(part);
         }
     }
     populate(0);
