@@ -34,11 +34,11 @@ namespace {
 
 using OutputWriter = std::function<bool(std::FILE*, const Document&)>;
 
-// A kind of file written for each picture: the end of its name and what goes in it.
 // What an output needs made before it is written: the paint-by-number sheet and its tracing,
 // made with every core (the writers then run side by side, each on one).
 using OutputPreparation = std::function<void(const Document&)>;
 
+// A kind of file written for each picture: the end of its name and what goes in it.
 struct OutputKind {
     std::string suffix;
     OutputWriter write;

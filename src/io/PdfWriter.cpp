@@ -128,10 +128,12 @@ class PdfObjects {
   public:
     explicit PdfObjects(std::FILE* file) : file_(file) { Write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"); }
 
-    void Add(const std::string& body) {
+    // Gives the object's number.
+    std::size_t Add(const std::string& body) {
         Begin();
         Write(body);
         End();
+        return offsets_.size();
     }
     void AddStream(const std::string& dictionary, std::string_view data) {
         Begin();
@@ -208,7 +210,7 @@ bool WritePdfPages(std::FILE* file, const std::vector<PdfPage>& pages, double wi
     pdf.Add("<< /Type /Catalog /Pages 2 0 R >>");
     pdf.Add("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
     pdf.Add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
-    pdf.Add("<< /Title (" + title + ") /Producer (Dravolin!) >>");
+    const std::size_t info = pdf.Add("<< /Title (" + title + ") /Producer (Dravolin!) >>");
     std::size_t nextImage = 5 + 2 * pages.size();
     for (std::size_t page = 0; page < pages.size(); ++page) {
         std::string pictures;
@@ -228,7 +230,7 @@ bool WritePdfPages(std::FILE* file, const std::vector<PdfPage>& pages, double wi
                           std::to_string(data.size()) + " /Filter /FlateDecode >>",
                       data);
     }
-    return pdf.Finish(4);
+    return pdf.Finish(info);
 }
 
 bool WritePdf(std::FILE* file, const VectorDrawing& drawing, const PageFit& fit,
