@@ -138,68 +138,89 @@ std::size_t Nearest(const Lab& colour, const std::vector<Lab>& centres) {
 // The 4-connected parts of the areas of one key (pixel index to a number; a part touching the
 // rest only at a corner is a place of its own to paint): runs of a key along each row, joined to
 // the runs of the same key they touch in the row above. mark(begin, end, part) is called with
-// each run of pixels [begin, end) and its part, numbered by first pixel. Gives the count.
+// each run of pixels [begin, end) and its part, numbered by first pixel, after every key is read.
+// The runs are found and marked in strips of rows on the pool; the same parts on any number of
+// threads. Gives the count.
 template <class Key, class Mark>
-int32_t ConnectedParts(int32_t width, int32_t height, Key key, Mark mark) {
-    struct Run {
-        int32_t start, end, part; // [start, end) of its row
+int32_t ConnectedParts(int32_t width, int32_t height, Key key, Mark mark, ThreadPool* pool) {
+    // Where each run starts, in scan order: a run starting at 0 begins a row.
+    const RowStrips strips(0, height, pool);
+    std::vector<std::vector<int32_t>> stripStarts(static_cast<std::size_t>(strips.Count()));
+    RunTasks(pool, strips.Count(), [&](int strip) {
+        std::vector<int32_t>& starts = stripStarts[static_cast<std::size_t>(strip)];
+        for (int32_t y = strips.First(strip); y < strips.End(strip); ++y) {
+            const std::size_t first = static_cast<std::size_t>(y) * width;
+            for (int32_t x = 0; x < width;) {
+                starts.push_back(x);
+                const auto k = key(first + x);
+                do {
+                    ++x;
+                } while (x < width && key(first + x) == k);
+            }
+        }
+    });
+    std::vector<int32_t> starts;
+    std::vector<std::size_t> firstRunOfStrip;
+    for (const std::vector<int32_t>& part : stripStarts) {
+        firstRunOfStrip.push_back(starts.size());
+        starts.insert(starts.end(), part.begin(), part.end());
+    }
+    stripStarts.clear();
+    const auto endOf = [&](std::size_t run) {
+        return run + 1 < starts.size() && starts[run + 1] != 0 ? starts[run + 1] : width;
     };
-    std::vector<int32_t> parent;
+    // Joined row by row; a part's root is its first run.
+    std::vector<int32_t> parent(starts.size());
+    std::iota(parent.begin(), parent.end(), 0);
     const auto find = [&](int32_t r) {
         while (parent[static_cast<std::size_t>(r)] != r) {
             r = parent[static_cast<std::size_t>(r)] = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(r)])];
         }
         return r;
     };
-    std::vector<Run> above, here;
-    std::vector<int32_t> partOfRun; // the parts, run by run in scan order
-    for (int32_t y = 0; y < height; ++y) {
-        here.clear();
-        const std::size_t first = static_cast<std::size_t>(y) * width;
-        for (int32_t x = 0; x < width;) {
-            int32_t end = x + 1;
-            while (end < width && key(first + end) == key(first + x)) {
-                ++end;
-            }
-            here.push_back({x, end, static_cast<int32_t>(parent.size())});
-            parent.push_back(static_cast<int32_t>(parent.size()));
-            x = end;
+    std::size_t aboveBegin = 0, aboveEnd = 0;
+    for (std::size_t row = 0, y = 0; row < starts.size(); ++y) {
+        std::size_t rowEnd = row + 1;
+        while (rowEnd < starts.size() && starts[rowEnd] != 0) {
+            ++rowEnd;
         }
-        std::size_t j = 0;
-        for (const Run& run : here) {
-            while (j < above.size() && above[j].end <= run.start) {
+        const std::size_t first = y * static_cast<std::size_t>(width);
+        std::size_t j = aboveBegin;
+        for (std::size_t run = row; run < rowEnd && y > 0; ++run) {
+            const int32_t start = starts[run], end = endOf(run);
+            while (j < aboveEnd && endOf(j) <= start) {
                 ++j;
             }
-            for (std::size_t k = j; k < above.size() && above[k].start < run.end; ++k) {
-                if (key(first + run.start) == key(first - width + above[k].start)) {
-                    const int32_t a = find(run.part), b = find(above[k].part);
+            for (std::size_t k = j; k < aboveEnd && starts[k] < end; ++k) {
+                if (key(first + start) == key(first - width + starts[k])) {
+                    const int32_t a = find(static_cast<int32_t>(run)), b = find(static_cast<int32_t>(k));
                     parent[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
                 }
             }
         }
-        for (const Run& run : here) {
-            partOfRun.push_back(run.part);
-        }
-        std::swap(above, here);
+        aboveBegin = row, aboveEnd = rowEnd, row = rowEnd;
     }
-    std::vector<int32_t> number(parent.size(), -1);
+    // Each run pointed at its root, then given its part: the roots come in the order of the
+    // parts' first pixels, and each run's root comes no later than the run.
+    for (std::size_t run = 0; run < starts.size(); ++run) {
+        parent[run] = find(static_cast<int32_t>(run));
+    }
+    std::vector<int32_t>& partOf = parent;
     int32_t count = 0;
-    std::size_t run = 0;
-    for (int32_t y = 0; y < height; ++y) {
-        const std::size_t first = static_cast<std::size_t>(y) * width;
-        for (int32_t x = 0; x < width; ++run) {
-            int32_t end = x + 1;
-            while (end < width && key(first + end) == key(first + x)) {
-                ++end;
-            }
-            int32_t& n = number[static_cast<std::size_t>(find(partOfRun[run]))];
-            if (n < 0) {
-                n = count++;
-            }
-            mark(first + x, first + end, n);
-            x = end;
-        }
+    for (std::size_t run = 0; run < starts.size(); ++run) {
+        const auto root = static_cast<std::size_t>(parent[run]);
+        partOf[run] = root == run ? count++ : partOf[root];
     }
+    RunTasks(pool, strips.Count(), [&](int strip) {
+        std::size_t run = firstRunOfStrip[static_cast<std::size_t>(strip)];
+        for (int32_t y = strips.First(strip); y < strips.End(strip); ++y) {
+            const std::size_t first = static_cast<std::size_t>(y) * width;
+            do {
+                mark(first + starts[run], first + endOf(run), partOf[run]);
+                ++run;
+            } while (run < starts.size() && starts[run] != 0);
+        }
+    });
     return count;
 }
 
@@ -253,7 +274,8 @@ RegionGraph SplitByPaint(std::span<RichPixel> pixels, int32_t width, int32_t hei
                                              for (std::size_t p = begin; p < end; ++p) {
                                                  pixels[p].group = part;
                                              }
-                                         });
+                                         },
+                                         pool);
     RegionGraph graph = BuildGraph(pixels, width, height, parts, pool);
     MergeSmall(graph, RootsSmallerThan(graph, parts, smallest), smallest, parts);
     return graph;
