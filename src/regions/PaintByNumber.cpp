@@ -143,6 +143,9 @@ std::size_t Nearest(const Lab& colour, const std::vector<Lab>& centres) {
 // threads. Gives the count.
 template <class Key, class Mark>
 int32_t ConnectedParts(int32_t width, int32_t height, Key key, Mark mark, ThreadPool* pool) {
+    if (width <= 0 || height <= 0) {
+        return 0;
+    }
     // Where each run starts, in scan order: a run starting at 0 begins a row.
     const RowStrips strips(0, height, pool);
     std::vector<std::vector<int32_t>> stripStarts(static_cast<std::size_t>(strips.Count()));
