@@ -269,6 +269,7 @@ std::string ProcessImage(const std::string& image, const BatchOptions& options) 
         if (options.sensitivity) {
             document.ApplySensitivity(*options.sensitivity);
         }
+        document.ReleaseFineRegions(); // its groups are final: the memory goes to the outputs
         return WriteOutputs(image, document, outputs, options.overwrite);
     } catch (const ImageReadError& error) {
         return error.what();

@@ -174,6 +174,11 @@ class Document {
     // Exit: the picture, records and OutLine let go; the names stay.
     void Release();
 
+    // Lets go of the fine regions kept for the next simplification (hundreds of megabytes at
+    // 24 MP), for a document whose groups will not change again: the batch tool's, once grown.
+    // A later simplification grows them anew, to the same regions.
+    void ReleaseFineRegions() { fineRegions_ = FineRegions(); }
+
   private:
     Document(const Document&) = default;
     // A picture of that size opened after `before`: its names and largest distance carried over.

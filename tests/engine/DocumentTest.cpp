@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace dravolin {
 namespace {
 
@@ -63,6 +65,27 @@ TEST(Document, KeepsOrDropsTheColourImageWithTheSameResult) {
     EXPECT_TRUE(kept.colorImage());
     EXPECT_FALSE(dropped.colorImage());
     EXPECT_TRUE(kept == dropped);
+}
+
+// The fine regions a simplified document keeps make its next simplification quicker, never
+// different: let go, the same sensitivity step gives the same groups and OutLine.
+TEST(Document, ReleasedFineRegionsGrowAgainToTheSameRegions) {
+    const Bitmap picture = testing::BitmapFromPixels(testing::MakePixels(testing::Texture::PhotoLike, 90, 60, 7), 90, 60);
+    // No count: the sensitivity says how many regions.
+    const Document started(ProjectSettings{.smallestRegionHundredthsMm2 = 1});
+    Document kept = Document::FromPicture(picture, {}, started);
+    Document released = Document::FromPicture(picture, {}, started);
+    released.ReleaseFineRegions();
+    std::set<int32_t> counts;
+    for (const int sensitivity : {20, 10}) {
+        ASSERT_TRUE(kept.ApplySensitivity(sensitivity));
+        ASSERT_TRUE(released.ApplySensitivity(sensitivity));
+        EXPECT_EQ(testing::GroupsOf(released.richPixels()), testing::GroupsOf(kept.richPixels())) << sensitivity;
+        EXPECT_TRUE(*released.outLineImage() == *kept.outLineImage()) << sensitivity;
+        counts.insert(kept.pixGroupCount());
+        released.ReleaseFineRegions();
+    }
+    EXPECT_EQ(counts.size(), 2u) << "each sensitivity its own count";
 }
 
 // A project whose stored groups are not those any growth gives: whether they survive shows
