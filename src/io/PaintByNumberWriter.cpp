@@ -107,10 +107,6 @@ std::pair<double, double> OnPage(const PageFit& fit, double x, double y, int32_t
     return {left * kPointsPerMm, (fit.pageHeightMm - top) * kPointsPerMm};
 }
 
-VectorDrawing BordersOnly(const VectorDrawing& regions) {
-    return {regions.width, regions.height, regions.style, regions.groups};
-}
-
 // The solution at `dotsPerMm` on the page and at most its own size: each dot is the pixel at
 // its centre, so the picture shows the paints alone.
 PdfImage SolutionImage(const Bitmap& solution, double mmPerPixel, double dotsPerMm) {
@@ -152,7 +148,7 @@ std::string PdfPlacedImage(const PageFit& fit, int32_t width, int32_t height) {
 // Page 1: the borders as the regions export draws them, thin, then the numbers upright.
 std::string PdfSheetPage(const PaintByNumberPage& page, double clearanceMm) {
     const PageFit& fit = page.fit;
-    std::string sheet = PdfDrawing(BordersOnly(page.regions), fit, kBorderMm);
+    std::string sheet = PdfDrawing(page.regions, fit, kBorderMm); // the borders alone: no fills were traced
     sheet += "0.2 g\n";
     for (std::size_t r = 0; r < page.sheet.places.size(); ++r) {
         const NumberPlace& place = page.sheet.places[r];
