@@ -175,8 +175,8 @@ int32_t MergeToCount(RegionGraph& graph, int32_t regions, int32_t target, Merges
 }
 
 // The graph's nodes `nodes` (by pixel; `order` lists them by first pixel) as their roots'
-// numbers, renumbered by first pixel, into `labels`; `rootOf` gets each new number's root.
-// Gives the count.
+// numbers, renumbered by first pixel, into `labels` (which may be `nodes`); `rootOf` gets each
+// new number's root. Gives the count.
 int32_t Renumber(std::span<int32_t> labels, RegionGraph& graph, std::span<const int32_t> nodes,
                  const std::vector<int32_t>& order, int32_t width, std::vector<int32_t>& rootOf, ThreadPool* pool) {
     // A root's first pixel is that of its first node.
@@ -198,8 +198,30 @@ int32_t Renumber(std::span<int32_t> labels, RegionGraph& graph, std::span<const 
     return static_cast<int32_t>(rootOf.size());
 }
 
+// Renumber again after more merges, in place: `labels` hold the numbers it gave and `rootOf` the
+// roots they stood for. Numbered in that order, each root is numbered by its first pixel again.
+int32_t RenumberMerged(std::span<int32_t> labels, RegionGraph& graph, int32_t width, std::vector<int32_t>& rootOf,
+                       ThreadPool* pool) {
+    std::vector<int32_t> number(static_cast<std::size_t>(graph.Count()), -1); // by root
+    std::vector<int32_t> table(rootOf.size());                               // by old number
+    std::vector<int32_t> roots;
+    for (std::size_t old = 0; old < rootOf.size(); ++old) {
+        const int32_t root = graph.Find(rootOf[old]);
+        int32_t& n = number[static_cast<std::size_t>(root)];
+        if (n < 0) {
+            n = static_cast<int32_t>(roots.size());
+            roots.push_back(root);
+        }
+        table[old] = n;
+    }
+    Relabel(labels, labels, table, width, pool);
+    rootOf = std::move(roots);
+    return static_cast<int32_t>(rootOf.size());
+}
+
 // Step 4 on the current regions: merges those without one white area of their own, a few
-// passes; gives the count left, `labels` renumbered. `last` keeps the white areas of the last
+// passes; gives the count left, `labels` renumbered from the graph's `nodes` (which may be
+// `labels` themselves). `last` keeps the white areas of the last
 // pass when they are still those of the labels.
 int32_t MergeUnpaintable(std::span<int32_t> labels, int32_t width, int32_t height, RegionGraph& graph,
                          std::span<const int32_t> nodes, std::vector<int32_t>& rootOf,
@@ -225,7 +247,7 @@ int32_t MergeUnpaintable(std::span<int32_t> labels, int32_t width, int32_t heigh
             break;
         }
         MergeSmall(graph, std::move(unpaintable), 1, count);
-        count = Renumber(labels, graph, nodes, order, width, rootOf, pool);
+        count = RenumberMerged(labels, graph, width, rootOf, pool);
         last.reset();
     }
     return count;
@@ -478,11 +500,9 @@ int32_t FineThresholdFor(std::span<const RichPixel> pixels, int32_t width, int32
 }
 
 // The smallest size is a promise: a piece a last split left below it joins its cheapest
-// neighbour, though that may leave the merged region a neck. Gives the count; `spare` is
-// room for a copy of the labels.
-int32_t EnforceSmallest(std::span<const RichPixel> pixels, std::vector<int32_t>& labels, int32_t width,
-                        int32_t height, int32_t count, const std::vector<int32_t>& families, int64_t smallest,
-                        std::vector<int32_t>& spare, ThreadPool* pool) {
+// neighbour, though that may leave the merged region a neck. Gives the count.
+int32_t EnforceSmallest(std::span<const RichPixel> pixels, std::span<int32_t> labels, int32_t width, int32_t height,
+                        int32_t count, const std::vector<int32_t>& families, int64_t smallest, ThreadPool* pool) {
     RegionGraph graph = BuildGraph(pixels, labels, width, height, count, pool);
     std::vector<int32_t> small = RootsSmallerThan(graph, count, smallest);
     if (small.empty()) {
@@ -490,10 +510,8 @@ int32_t EnforceSmallest(std::span<const RichPixel> pixels, std::vector<int32_t>&
     }
     graph.SetFamilies(families);
     MergeSmall(graph, std::move(small), smallest, count);
-    std::swap(spare, labels);
-    labels.resize(spare.size());
     std::vector<int32_t> rootOf;
-    return Renumber(labels, graph, spare, FirstPixelOrder(spare, count, width, pool), width, rootOf, pool);
+    return Renumber(labels, graph, labels, FirstPixelOrder(labels, count, width, pool), width, rootOf, pool);
 }
 
 } // namespace
@@ -517,9 +535,9 @@ struct FineStages {
     int32_t fineThreshold = 0;
     int32_t width = 0, height = 0;
     std::vector<FineStage> stages;
-    // The labels being merged, by pixel, and the graph's nodes they were numbered from: kept
-    // too, so that a live step writes memory it has, not fresh pages.
-    std::vector<int32_t> labels, nodes;
+    // The labels being merged, by pixel: kept too, so that a live step writes memory it has,
+    // not fresh pages.
+    std::vector<int32_t> labels;
 };
 
 namespace {
@@ -538,7 +556,7 @@ FineStage GrowFineStage(std::span<const RichPixel> pixels, int32_t width, int32_
 FineStage& StageFor(FineStages& kept, std::span<RichPixel> pixels, int32_t width, int32_t height,
                     int32_t fineThreshold, int32_t target, ThreadPool* pool) {
     if (kept.fineThreshold != fineThreshold || kept.width != width || kept.height != height) {
-        kept = {fineThreshold, width, height, {}, {}, {}};
+        kept = {fineThreshold, width, height, {}, {}};
     }
     for (std::size_t finer = 0;; ++finer) {
         if (finer == kept.stages.size()) {
@@ -582,11 +600,9 @@ int32_t SimplifyRegions(std::span<RichPixel> pixels, int32_t width, int32_t heig
     const int32_t fineCount = stage.count;
     RegionGraph graph = stage.graph;
     int32_t regions = stage.regions;
-    // The merging reads and writes labels of its own, half the size of the records; the
-    // records get them at the end.
-    std::vector<int32_t>& nodes = stages.nodes;
+    // The merging reads the stage's labels and writes labels of its own, half the size of the
+    // records; the records get them at the end.
     std::vector<int32_t>& labels = stages.labels;
-    nodes.assign(stage.labels.begin(), stage.labels.end());
     labels.resize(pixels.size());
     // Twice the count first: the unpaintable regions merge away, then Ward's order brings it
     // down to the count (two paintable neighbours merged keep one area), checked again.
@@ -599,7 +615,7 @@ int32_t SimplifyRegions(std::span<RichPixel> pixels, int32_t width, int32_t heig
     }
     std::vector<int32_t> rootOf;
     std::optional<InteriorAreas> interiors;
-    int32_t count = MergeUnpaintable(labels, width, height, graph, nodes, rootOf, interiors, pool);
+    int32_t count = MergeUnpaintable(labels, width, height, graph, stage.labels, rootOf, interiors, pool);
     // The borders smoothed, then the regions checked again on what the smoothing left: too
     // small, too many or unpaintable ones merge, specks go, and regions split at a neck become
     // two, until none is split (or, with a count, until the count is within a tenth).
@@ -607,8 +623,8 @@ int32_t SimplifyRegions(std::span<RichPixel> pixels, int32_t width, int32_t heig
     std::vector<int32_t> families(static_cast<std::size_t>(count));
     std::iota(families.begin(), families.end(), 0);
     for (int round = 0; round < kFinalRounds; ++round) {
-        std::swap(nodes, labels); // this round's regions are the nodes of its graph
-        RegionGraph regionGraph = BuildGraph(pixels, nodes, width, height, count, pool);
+        // This round's regions are the nodes of its graph.
+        RegionGraph regionGraph = BuildGraph(pixels, labels, width, height, count, pool);
         regionGraph.SetFamilies(families);
         regions = count;
         if (options.smallestRegion > 1) {
@@ -618,7 +634,7 @@ int32_t SimplifyRegions(std::span<RichPixel> pixels, int32_t width, int32_t heig
         if (target > 0) {
             MergeToCount(regionGraph, regions, target - target / 32);
         }
-        count = MergeUnpaintable(labels, width, height, regionGraph, nodes, rootOf, interiors, pool);
+        count = MergeUnpaintable(labels, width, height, regionGraph, labels, rootOf, interiors, pool);
         families.resize(static_cast<std::size_t>(count));
         for (int32_t r = 0; r < count; ++r) {
             families[static_cast<std::size_t>(r)] = regionGraph.FamilyOf(rootOf[static_cast<std::size_t>(r)]);
@@ -639,7 +655,7 @@ int32_t SimplifyRegions(std::span<RichPixel> pixels, int32_t width, int32_t heig
         }
     }
     if (options.smallestRegion > 1) {
-        count = EnforceSmallest(pixels, labels, width, height, count, families, options.smallestRegion, nodes, pool);
+        count = EnforceSmallest(pixels, labels, width, height, count, families, options.smallestRegion, pool);
     }
     WriteGroups(labels, pixels, width, height, pool);
     return count;
