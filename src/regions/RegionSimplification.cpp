@@ -38,12 +38,17 @@ constexpr int32_t kFinePerRegion = 3; // fine regions (past the specks) for each
 int32_t GrowFine(std::span<const RichPixel> pixels, int32_t width, int32_t height, int32_t threshold,
                  std::vector<int32_t>& labels) {
     constexpr int64_t kExactColourSums = int64_t{1} << 22; // pixels: 3 × (255 n)² still fits 63 bits
-    std::vector<int32_t> parent;
-    std::vector<std::array<int64_t, 4>> sums; // red, green, blue, count
+    // A region's colour sums beside its parent, so that meeting a region reads one cache line.
+    struct Region {
+        int64_t red, green, blue;
+        int32_t count, parent;
+    };
+    std::vector<Region> regions;
     const auto find = [&](int32_t r) {
-        while (parent[r] != r) {
-            parent[r] = parent[parent[r]];
-            r = parent[r];
+        while (regions[static_cast<std::size_t>(r)].parent != r) {
+            const int32_t grandParent = regions[static_cast<std::size_t>(regions[static_cast<std::size_t>(r)].parent)].parent;
+            regions[static_cast<std::size_t>(r)].parent = grandParent;
+            r = grandParent;
         }
         return r;
     };
@@ -51,12 +56,12 @@ int32_t GrowFine(std::span<const RichPixel> pixels, int32_t width, int32_t heigh
     // (bestDistance, floored). Compared as num < bestDistance × n², the distance (num / n²) needs
     // working out only when another region is still to be compared.
     const auto consider = [&](const RichPixel& pixel, int32_t r, bool another, int32_t& best, int64_t& bestDistance) {
-        const auto& sum = sums[static_cast<std::size_t>(r)];
-        const int64_t n = sum[3];
-        if (n > kExactColourSums) { // squared, the sums of so many pixels would pass 64 bits
+        const Region& sum = regions[static_cast<std::size_t>(r)];
+        const int64_t n = sum.count;
+        if (n > kExactColourSums) [[unlikely]] { // squared, the sums of so many pixels would pass 64 bits
             const auto m = static_cast<double>(n);
-            const double dr = pixel.red - static_cast<double>(sum[0]) / m, dg = pixel.green - static_cast<double>(sum[1]) / m,
-                         db = pixel.blue - static_cast<double>(sum[2]) / m;
+            const double dr = pixel.red - static_cast<double>(sum.red) / m, dg = pixel.green - static_cast<double>(sum.green) / m,
+                         db = pixel.blue - static_cast<double>(sum.blue) / m;
             const auto d = static_cast<int64_t>(dr * dr + dg * dg + db * db);
             if (d < bestDistance) {
                 best = r;
@@ -64,24 +69,39 @@ int32_t GrowFine(std::span<const RichPixel> pixels, int32_t width, int32_t heigh
             }
             return;
         }
-        const int64_t dr = pixel.red * n - sum[0], dg = pixel.green * n - sum[1], db = pixel.blue * n - sum[2];
+        const int64_t dr = pixel.red * n - sum.red, dg = pixel.green * n - sum.green, db = pixel.blue * n - sum.blue;
         const int64_t num = dr * dr + dg * dg + db * db;
         if (num < bestDistance * n * n) {
             best = r;
             bestDistance = another ? num / (n * n) : 0;
         }
     };
-    const auto add = [&](int32_t r, const RichPixel& pixel) {
-        auto& sum = sums[static_cast<std::size_t>(r)];
-        sum[0] += pixel.red, sum[1] += pixel.green, sum[2] += pixel.blue, ++sum[3];
+    // Two regions whose means come within a quarter of the threshold become one, under the
+    // earlier; gives the region that joined the other, or −1.
+    const auto joinWhenNear = [&](int32_t left, int32_t up) {
+        const Region& a = regions[static_cast<std::size_t>(left)];
+        const Region& b = regions[static_cast<std::size_t>(up)];
+        const double na = static_cast<double>(a.count), nb = static_cast<double>(b.count);
+        const double dr = a.red / na - b.red / nb, dg = a.green / na - b.green / nb, db = a.blue / na - b.blue / nb;
+        if ((dr * dr + dg * dg + db * db) * 4 >= threshold) {
+            return -1;
+        }
+        const int32_t keep = std::min(left, up), gone = std::max(left, up);
+        Region& kept = regions[static_cast<std::size_t>(keep)];
+        Region& joined = regions[static_cast<std::size_t>(gone)];
+        kept.red += joined.red, kept.green += joined.green, kept.blue += joined.blue, kept.count += joined.count;
+        joined.parent = keep;
+        return gone;
     };
     labels.clear();
     labels.reserve(pixels.size()); // written in order: no pages touched twice
     for (int32_t y = 0; y < height; ++y) {
+        const RichPixel* row = pixels.data() + static_cast<std::size_t>(y) * width;
+        const int32_t* above = y > 0 ? labels.data() + static_cast<std::size_t>(y - 1) * width : nullptr;
+        int32_t left = -1; // the left neighbour's region, always a root
         for (int32_t x = 0; x < width; ++x) {
-            const RichPixel& pixel = pixels[static_cast<std::size_t>(y) * width + x];
-            const int32_t left = x > 0 ? find(labels.back()) : -1;
-            const int32_t up = y > 0 ? find(labels[static_cast<std::size_t>(y - 1) * width + x]) : -1;
+            const RichPixel& pixel = row[x];
+            const int32_t up = above != nullptr ? find(above[x]) : -1;
             const bool both = up >= 0 && up != left;
             int32_t best = -1;
             int64_t bestDistance = threshold;
@@ -92,33 +112,19 @@ int32_t GrowFine(std::span<const RichPixel> pixels, int32_t width, int32_t heigh
                 consider(pixel, up, false, best, bestDistance);
             }
             if (best < 0) {
-                best = static_cast<int32_t>(parent.size());
-                parent.push_back(best);
-                sums.push_back({});
+                best = static_cast<int32_t>(regions.size());
+                regions.push_back({0, 0, 0, 0, best});
             }
             labels.push_back(best);
-            add(best, pixel);
-            if (left >= 0 && up >= 0 && left != up) {
-                const auto& a = sums[static_cast<std::size_t>(left)];
-                const auto& b = sums[static_cast<std::size_t>(up)];
-                const double na = static_cast<double>(a[3]), nb = static_cast<double>(b[3]);
-                double d = 0;
-                for (int c = 0; c < 3; ++c) {
-                    const double diff = a[c] / na - b[c] / nb;
-                    d += diff * diff;
-                }
-                if (d * 4 < threshold) {
-                    const int32_t keep = std::min(left, up), gone = std::max(left, up);
-                    parent[gone] = keep;
-                    for (int c = 0; c < 4; ++c) {
-                        sums[static_cast<std::size_t>(keep)][c] += sums[static_cast<std::size_t>(gone)][c];
-                    }
-                }
-            }
+            Region& grown = regions[static_cast<std::size_t>(best)];
+            grown.red += pixel.red, grown.green += pixel.green, grown.blue += pixel.blue, ++grown.count;
+            // `best` is a root, unless it just joined the other.
+            const int32_t gone = left >= 0 && both ? joinWhenNear(left, up) : -1;
+            left = best == gone ? std::min(left, up) : best;
         }
     }
     // Regions renumbered by their first pixel; a run of one label is looked up once.
-    std::vector<int32_t> number(parent.size(), -1);
+    std::vector<int32_t> number(regions.size(), -1);
     int32_t count = 0;
     int32_t label = -1, labelNumber = -1;
     for (int32_t& pixelLabel : labels) {
