@@ -86,8 +86,20 @@ class PixelBits {
     }
     template <class Visit>
     void ForEach(Visit visit) const {
-        for (std::size_t w = 0; w < words_.size(); ++w) {
-            for (uint64_t bits = words_[w]; bits != 0; bits &= bits - 1) {
+        ForEach(0, words_.size() * 64, visit);
+    }
+    // The set pixels of [begin, end) only.
+    template <class Visit>
+    void ForEach(std::size_t begin, std::size_t end, Visit visit) const {
+        for (std::size_t w = begin / 64; w * 64 < end; ++w) {
+            uint64_t bits = words_[w];
+            if (w * 64 < begin) {
+                bits &= ~uint64_t{0} << (begin % 64);
+            }
+            if (end - w * 64 < 64) {
+                bits &= ~(~uint64_t{0} << (end - w * 64));
+            }
+            for (; bits != 0; bits &= bits - 1) {
                 visit(w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
             }
         }

@@ -420,41 +420,79 @@ int32_t SplitAtNecks(std::span<int32_t> labels, int32_t width, int32_t height, i
     }
     // The black pixels of those regions join their nearest area: first the ones next to white,
     // in row-major order, then outwards from them. Pixel indices fit 32 bits (ImageLimits).
-    PixelBits reached(white);
-    beside.Clear(white); // the white themselves are reached
-    std::vector<uint32_t> queue;
-    const auto joinFrom = [&](std::size_t p, int32_t x, int32_t y, bool fromWhiteOnly) {
-        const int32_t original = originalOf[static_cast<std::size_t>(labels[p])];
+    const auto eachNeighbour = [&](std::size_t p, auto visit) { // until `visit` gives true
+        const auto x = static_cast<int32_t>(p % width), y = static_cast<int32_t>(p / width);
         for (int32_t dy = -1; dy <= 1; ++dy) {
             for (int32_t dx = -1; dx <= 1; ++dx) {
-                if (x + dx < 0 || y + dy < 0 || x + dx >= width || y + dy >= height) {
-                    continue;
-                }
-                const std::size_t q = static_cast<std::size_t>(y + dy) * width + x + dx;
-                if (fromWhiteOnly) { // p unreached: takes the label of a white neighbour
-                    if (white[q] && originalOf[static_cast<std::size_t>(labels[q])] == labels[p]) {
-                        labels[p] = labels[q];
-                        reached.Set(p);
-                        queue.push_back(static_cast<uint32_t>(p));
-                        return;
-                    }
-                } else if (!reached[q] && labels[q] == original) { // p reached: gives its label
-                    reached.Set(q);
-                    labels[q] = labels[p];
-                    queue.push_back(static_cast<uint32_t>(q));
+                if (x + dx >= 0 && y + dy >= 0 && x + dx < width && y + dy < height &&
+                    visit(static_cast<std::size_t>(y + dy) * width + x + dx)) {
+                    return;
                 }
             }
         }
     };
-    beside.ForEach([&](std::size_t p) {
-        const int32_t g = labels[p];
-        if (!reached[p] && g < count && numberKept[static_cast<std::size_t>(g)]) {
-            joinFrom(p, static_cast<int32_t>(p % width), static_cast<int32_t>(p / width), true);
-        }
+    // Next to white, a pixel takes the label of its first white neighbour of its region. That
+    // reads only white pixels' labels, which stay, so strips of rows join side by side.
+    beside.Clear(white);
+    const RowStrips strips(0, height, pool);
+    std::vector<std::vector<uint32_t>> joined(static_cast<std::size_t>(strips.Count()));
+    RunTasks(pool, strips.Count(), [&](int strip) {
+        std::vector<uint32_t>& list = joined[static_cast<std::size_t>(strip)];
+        beside.ForEach(static_cast<std::size_t>(strips.First(strip)) * width,
+                       static_cast<std::size_t>(strips.End(strip)) * width, [&](std::size_t p) {
+            const int32_t g = labels[p];
+            if (g >= count || !numberKept[static_cast<std::size_t>(g)]) {
+                return;
+            }
+            eachNeighbour(p, [&](std::size_t q) {
+                if (!white[q] || originalOf[static_cast<std::size_t>(labels[q])] != g) {
+                    return false;
+                }
+                labels[p] = labels[q];
+                list.push_back(static_cast<uint32_t>(p));
+                return true;
+            });
+        });
     });
+    PixelBits reached(white);
+    for (const std::vector<uint32_t>& list : joined) {
+        for (const uint32_t p : list) {
+            reached.Set(p);
+        }
+    }
+    // Then outwards, in the order they joined: a pixel gives its label to its unreached
+    // neighbours of its region, which follow in the order they are reached. One next to white
+    // with none of them now has none later (pixels are only ever reached): those are found
+    // first, side by side, and passed over.
+    const auto givesToSome = [&](uint32_t p) {
+        const int32_t original = originalOf[static_cast<std::size_t>(labels[p])];
+        bool some = false;
+        eachNeighbour(p, [&](std::size_t q) { return some = !reached[q] && labels[q] == original; });
+        return some;
+    };
+    RunTasks(pool, strips.Count(), [&](int strip) {
+        std::erase_if(joined[static_cast<std::size_t>(strip)], [&](uint32_t p) { return !givesToSome(p); });
+    });
+    std::vector<uint32_t> queue;
+    const auto give = [&](std::size_t p) {
+        const int32_t label = labels[p];
+        const int32_t original = originalOf[static_cast<std::size_t>(label)];
+        eachNeighbour(p, [&](std::size_t q) {
+            if (!reached[q] && labels[q] == original) {
+                reached.Set(q);
+                labels[q] = label;
+                queue.push_back(static_cast<uint32_t>(q));
+            }
+            return false;
+        });
+    };
+    for (const std::vector<uint32_t>& list : joined) {
+        for (const uint32_t p : list) {
+            give(p);
+        }
+    }
     for (std::size_t next = 0; next < queue.size(); ++next) {
-        const std::size_t p = queue[next];
-        joinFrom(p, static_cast<int32_t>(p % width), static_cast<int32_t>(p / width), false);
+        give(queue[next]);
     }
     const std::vector<int32_t> number = RenumberByFirstPixel(labels, static_cast<int32_t>(originalOf.size()), width, pool);
     std::vector<int32_t> split(originalOf.size());

@@ -88,7 +88,7 @@ TEST(LabelImage, InteriorAreasAreTheFloodFilledInnerPixelsOfEachRegion) {
                     const auto [px, py] = stack.back();
                     stack.pop_back();
                     ++size;
-                    for (const auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                    for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
                         const int32_t qx = px + dx, qy = py + dy;
                         if (qx >= 0 && qy >= 0 && qx < c.width && qy < c.height && inner(qx, qy) &&
                             at(qx, qy) == at(x, y) && !seen[static_cast<std::size_t>(qy) * c.width + qx]) {
