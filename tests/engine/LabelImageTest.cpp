@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <random>
 #include <set>
 #include <utility>
@@ -116,7 +117,7 @@ TEST(LabelImage, InteriorAreasAreTheFloodFilledInnerPixelsOfEachRegion) {
     }
 }
 
-TEST(LabelImage, PixelBitsSetRunsAcrossWordsAndVisitInOrder) {
+TEST(LabelImage, PixelBitsSetRunsAcrossWordsAndVisitInOrderWholeOrInRanges) {
     std::mt19937 random(5);
     for (const std::size_t pixels : {1u, 63u, 64u, 65u, 200u, 1000u}) {
         PixelBits bits(pixels), other(pixels);
@@ -147,6 +148,18 @@ TEST(LabelImage, PixelBitsSetRunsAcrossWordsAndVisitInOrder) {
             }
         }
         EXPECT_EQ(visited, expectedVisits) << pixels << " pixels";
+        // A range visits just its own set pixels, in order, wherever it starts and ends in a word.
+        const std::size_t step = pixels > 200 ? 7 : 1;
+        for (std::size_t begin = 0; begin <= pixels; begin += step) {
+            for (std::size_t end = begin; end <= pixels; end += step) {
+                std::vector<std::size_t> inRange;
+                bits.ForEach(begin, end, [&](std::size_t p) { inRange.push_back(p); });
+                std::vector<std::size_t> expectedInRange;
+                std::copy_if(expectedVisits.begin(), expectedVisits.end(), std::back_inserter(expectedInRange),
+                             [&](std::size_t p) { return p >= begin && p < end; });
+                ASSERT_EQ(inRange, expectedInRange) << pixels << " pixels, [" << begin << ", " << end << ")";
+            }
+        }
     }
 }
 
