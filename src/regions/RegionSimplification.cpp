@@ -36,7 +36,7 @@ constexpr int32_t kFinePerRegion = 3; // fine regions (past the specks) for each
 // gradient ends a region where its colour has moved on: regions cannot chain, and their borders
 // follow the colours.
 int32_t GrowFine(std::span<const RichPixel> pixels, int32_t width, int32_t height, int32_t threshold,
-                 std::vector<int32_t>& labels) {
+                 std::vector<int32_t>& labels, ThreadPool* pool) {
     constexpr int64_t kExactColourSums = int64_t{1} << 22; // pixels: 3 × (255 n)² still fits 63 bits
     // A region's colour sums beside its parent, so that meeting a region reads one cache line.
     struct Region {
@@ -123,22 +123,15 @@ int32_t GrowFine(std::span<const RichPixel> pixels, int32_t width, int32_t heigh
             left = best == gone ? std::min(left, up) : best;
         }
     }
-    // Regions renumbered by their first pixel; a run of one label is looked up once.
-    std::vector<int32_t> number(regions.size(), -1);
-    int32_t count = 0;
-    int32_t label = -1, labelNumber = -1;
-    for (int32_t& pixelLabel : labels) {
-        if (pixelLabel != label) {
-            label = pixelLabel;
-            int32_t& n = number[static_cast<std::size_t>(find(label))];
-            if (n < 0) {
-                n = count++;
-            }
-            labelNumber = n;
-        }
-        pixelLabel = labelNumber;
+    // Regions renumbered by their first pixel: each label to its root, then the roots numbered
+    // in the order they are first met, in strips on the pool.
+    std::vector<int32_t> rootOf(regions.size());
+    for (std::size_t r = 0; r < regions.size(); ++r) {
+        rootOf[r] = find(static_cast<int32_t>(r));
     }
-    return count;
+    Relabel(labels, labels, rootOf, width, pool);
+    const std::vector<int32_t> number = RenumberByFirstPixel(labels, static_cast<int32_t>(regions.size()), width, pool);
+    return static_cast<int32_t>(std::count_if(number.begin(), number.end(), [](int32_t n) { return n >= 0; }));
 }
 
 struct Candidate {
@@ -528,14 +521,15 @@ int32_t MergeSpecks(RegionGraph& graph, int32_t fineCount) {
 // A noisy texture splits into many small regions: the threshold doubles (up to twice) while a
 // band of rows across the middle splits into more than one region in kFineBudget pixels, which
 // bounds the merging's work whatever the picture. The band is grown alone, not the picture.
-int32_t FineThresholdFor(std::span<const RichPixel> pixels, int32_t width, int32_t height, int32_t threshold) {
+int32_t FineThresholdFor(std::span<const RichPixel> pixels, int32_t width, int32_t height, int32_t threshold,
+                         ThreadPool* pool) {
     constexpr int32_t kBandRows = 64;
     const int32_t rows = std::min(height, kBandRows);
     const auto first = static_cast<std::size_t>((height - rows) / 2) * width;
     const std::span<const RichPixel> band = pixels.subspan(first, static_cast<std::size_t>(rows) * width);
     std::vector<int32_t> labels;
     for (int raise = 0; raise < 2; ++raise) {
-        if (GrowFine(band, width, rows, threshold, labels) <= static_cast<int64_t>(band.size()) / kFineBudget) {
+        if (GrowFine(band, width, rows, threshold, labels, pool) <= static_cast<int64_t>(band.size()) / kFineBudget) {
             break;
         }
         threshold *= 2;
@@ -589,7 +583,7 @@ namespace {
 FineStage GrowFineStage(std::span<const RichPixel> pixels, int32_t width, int32_t height, int32_t threshold,
                         ThreadPool* pool) {
     std::vector<int32_t> labels;
-    const int32_t count = GrowFine(pixels, width, height, threshold, labels);
+    const int32_t count = GrowFine(pixels, width, height, threshold, labels, pool);
     RegionGraph graph = BuildGraph(pixels, labels, width, height, count, pool);
     const int32_t regions = MergeSpecks(graph, count);
     return {threshold, std::move(labels), count, std::move(graph), regions};
@@ -604,7 +598,7 @@ FineStage& StageFor(FineStages& kept, std::span<RichPixel> pixels, int32_t width
     }
     for (std::size_t finer = 0;; ++finer) {
         if (finer == kept.stages.size()) {
-            const int32_t threshold = finer == 0 ? FineThresholdFor(pixels, width, height, std::max(fineThreshold, 1))
+            const int32_t threshold = finer == 0 ? FineThresholdFor(pixels, width, height, std::max(fineThreshold, 1), pool)
                                                  : std::max(kept.stages.back().threshold / 2, 1);
             kept.stages.push_back(GrowFineStage(pixels, width, height, threshold, pool));
         }
