@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -291,34 +292,58 @@ bool JoinFiveAround(int32_t* pixel, int32_t width) {
     return true;
 }
 
+// Smooths row y (not on the edge) in place: its border pixels are marked once the row above is
+// done, and a pixel that joins another region marks the next, whose left neighbour it is.
+// `border` holds a mark for each pixel of a row.
+void SmoothRow(std::span<int32_t> labels, int32_t width, int32_t y, std::vector<uint8_t>& border) {
+    int32_t* row = labels.data() + static_cast<std::size_t>(y) * width;
+    const uint8_t* const last = border.data() + width - 1; // the row's last pixel, on the edge
+    MarkBorder(row, width, border.data());
+    for (uint8_t* next = border.data() + 1;; ++next) {
+        next = static_cast<uint8_t*>(std::memchr(next, 1, static_cast<std::size_t>(last - next)));
+        if (next == nullptr) {
+            break;
+        }
+        if (JoinFiveAround(row + (next - border.data()), width)) {
+            next[1] = 1;
+        }
+    }
+}
+
 // Borders grown a pixel at a time are ragged: peninsulas a pixel or two wide, which the drawing
 // turns into black with white specks of their own. A pixel whose 8 neighbours are mostly (five
-// or more) of one other region joins it; a few passes leave the borders smooth. In place, row
-// after row: a row's border pixels are marked once the row above is done, and a pixel that
-// joins another region marks the next, whose left neighbour it is.
-void SmoothBorders(std::span<int32_t> labels, int32_t width, int32_t height) {
+// or more) of one other region joins it; a few passes leave the borders smooth, each in place,
+// row after row.
+//
+// A pass's row reads the rows beside it and writes only itself, so the next pass can follow two
+// rows behind, on a thread of its own: it finds every row it reads as the pass before left it,
+// and that pass never reads a row it writes. Tasks of the pool start in order, so on one thread
+// each pass simply runs after the one before.
+void SmoothBorders(std::span<int32_t> labels, int32_t width, int32_t height, ThreadPool* pool) {
     constexpr int kPasses = 2;
     if (width < 3) {
         return;
     }
-    std::vector<uint8_t> border(static_cast<std::size_t>(width), 0);
-    const uint8_t* const last = border.data() + width - 1; // the row's last pixel, on the edge
+    std::array<std::vector<uint8_t>, kPasses> borders; // made here: a pass that waits must not see the one before fail
+    std::array<std::atomic<int32_t>, kPasses> finished{}; // by pass: the rows below this one are done
     for (int pass = 0; pass < kPasses; ++pass) {
-        for (int32_t y = 1; y + 1 < height; ++y) {
-            int32_t* row = labels.data() + static_cast<std::size_t>(y) * width;
-            MarkBorder(row, width, border.data());
-            for (uint8_t* next = border.data() + 1;; ++next) {
-                next = static_cast<uint8_t*>(std::memchr(next, 1, static_cast<std::size_t>(last - next)));
-                if (next == nullptr) {
-                    break;
-                }
-                const std::ptrdiff_t x = next - border.data();
-                if (JoinFiveAround(row + x, width)) {
-                    next[1] = 1;
-                }
-            }
-        }
+        borders[static_cast<std::size_t>(pass)].assign(static_cast<std::size_t>(width), 0);
+        finished[static_cast<std::size_t>(pass)].store(1);
     }
+    RunTasks(pool, kPasses, [&](int pass) {
+        std::atomic<int32_t>* before = pass > 0 ? &finished[static_cast<std::size_t>(pass - 1)] : nullptr;
+        std::atomic<int32_t>& own = finished[static_cast<std::size_t>(pass)];
+        for (int32_t y = 1; y + 1 < height; ++y) {
+            for (int32_t done = 0; before != nullptr && (done = before->load(std::memory_order_acquire)) < std::min(y + 2, height);) {
+                before->wait(done, std::memory_order_acquire);
+            }
+            SmoothRow(labels, width, y, borders[static_cast<std::size_t>(pass)]);
+            own.store(y + 1, std::memory_order_release);
+            own.notify_one();
+        }
+        own.store(height, std::memory_order_release);
+        own.notify_one();
+    });
 }
 
 // The pixel (x, y), not on the edge, joins the region most of its 8 neighbours are of, other
@@ -657,7 +682,7 @@ int32_t SimplifyRegions(std::span<RichPixel> pixels, int32_t width, int32_t heig
     // The borders smoothed, then the regions checked again on what the smoothing left: too
     // small, too many or unpaintable ones merge, specks go, and regions split at a neck become
     // two, until none is split (or, with a count, until the count is within a tenth).
-    SmoothBorders(labels, width, height);
+    SmoothBorders(labels, width, height, pool);
     std::vector<int32_t> families(static_cast<std::size_t>(count));
     std::iota(families.begin(), families.end(), 0);
     for (int round = 0; round < kFinalRounds; ++round) {
