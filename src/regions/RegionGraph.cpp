@@ -85,12 +85,21 @@ RegionGraph BuildGraphOf(std::span<const RichPixel> pixels, Groups groups, int32
         scans[static_cast<std::size_t>(strip)].ScanRows(pixels.data(), groups, width, strips.First(strip),
                                                         strips.End(strip), count);
     });
+    // Each region's sums and colour, a range of regions to each task.
+    const int parts = pool != nullptr ? pool->Threads() : 1;
+    RunTasks(pool, parts, [&](int part) {
+        const auto first = static_cast<int32_t>(int64_t{count} * part / parts);
+        const auto end = static_cast<int32_t>(int64_t{count} * (part + 1) / parts);
+        for (int32_t r = first; r < end; ++r) {
+            for (const StripScan& strip : scans) {
+                const auto& sum = strip.sums[static_cast<std::size_t>(r)];
+                graph.AddPixels(r, sum[3], {sum[0], sum[1], sum[2]});
+            }
+        }
+        graph.FinishColours(first, end);
+    });
     std::vector<std::pair<int32_t, int32_t>> pairs;
     for (StripScan& strip : scans) {
-        for (int32_t r = 0; r < count; ++r) {
-            const auto& sum = strip.sums[static_cast<std::size_t>(r)];
-            graph.AddPixels(r, sum[3], {sum[0], sum[1], sum[2]});
-        }
         if (pairs.empty()) {
             pairs = std::move(strip.pairs);
         } else {
@@ -98,7 +107,6 @@ RegionGraph BuildGraphOf(std::span<const RichPixel> pixels, Groups groups, int32
         }
         strip = {};
     }
-    graph.FinishColours();
     std::vector<int32_t> start(static_cast<std::size_t>(count) + 1, 0);
     for (const auto& [a, b] : pairs) {
         ++start[static_cast<std::size_t>(a) + 1];

@@ -39,9 +39,10 @@ class RegionGraph {
             sums_[region][c] += sums[c];
         }
     }
-    void FinishColours() {
-        for (std::size_t r = 0; r < parent_.size(); ++r) {
-            UpdateLab(static_cast<int32_t>(r));
+    // The colours of regions [first, end) from their sums, once all their pixels are added.
+    void FinishColours(int32_t first, int32_t end) {
+        for (int32_t r = first; r < end; ++r) {
+            UpdateLab(r);
         }
     }
     void Reserve(std::size_t edges) {
