@@ -221,12 +221,11 @@ int32_t RenumberMerged(std::span<int32_t> labels, RegionGraph& graph, int32_t wi
 
 // Step 4 on the current regions: merges those without one white area of their own, a few
 // passes; gives the count left, `labels` renumbered from the graph's `nodes` (which may be
-// `labels` themselves). `last` keeps the white areas of the last
-// pass when they are still those of the labels.
+// `labels` themselves; `order` lists them by first pixel). `last` keeps the white areas of the
+// last pass when they are still those of the labels.
 int32_t MergeUnpaintable(std::span<int32_t> labels, int32_t width, int32_t height, RegionGraph& graph,
-                         std::span<const int32_t> nodes, std::vector<int32_t>& rootOf,
-                         std::optional<InteriorAreas>& last, ThreadPool* pool) {
-    const std::vector<int32_t> order = FirstPixelOrder(nodes, graph.Count(), width, pool);
+                         std::span<const int32_t> nodes, const std::vector<int32_t>& order,
+                         std::vector<int32_t>& rootOf, std::optional<InteriorAreas>& last, ThreadPool* pool) {
     int32_t count = Renumber(labels, graph, nodes, order, width, rootOf, pool);
     last.reset();
     for (int pass = 0; pass < kInteriorPasses && count > 1; ++pass) {
@@ -678,7 +677,10 @@ int32_t SimplifyRegions(std::span<RichPixel> pixels, int32_t width, int32_t heig
     }
     std::vector<int32_t> rootOf;
     std::optional<InteriorAreas> interiors;
-    int32_t count = MergeUnpaintable(labels, width, height, graph, stage.labels, rootOf, interiors, pool);
+    // The fine regions are numbered by their first pixel already.
+    std::vector<int32_t> fineOrder(static_cast<std::size_t>(graph.Count()));
+    std::iota(fineOrder.begin(), fineOrder.end(), 0);
+    int32_t count = MergeUnpaintable(labels, width, height, graph, stage.labels, fineOrder, rootOf, interiors, pool);
     // The borders smoothed, then the regions checked again on what the smoothing left: too
     // small, too many or unpaintable ones merge, specks go, and regions split at a neck become
     // two, until none is split (or, with a count, until the count is within a tenth).
@@ -697,7 +699,8 @@ int32_t SimplifyRegions(std::span<RichPixel> pixels, int32_t width, int32_t heig
         if (target > 0) {
             MergeToCount(regionGraph, regions, target - target / 32);
         }
-        count = MergeUnpaintable(labels, width, height, regionGraph, labels, rootOf, interiors, pool);
+        count = MergeUnpaintable(labels, width, height, regionGraph, labels, FirstPixelOrder(labels, count, width, pool),
+                                 rootOf, interiors, pool);
         families.resize(static_cast<std::size_t>(count));
         for (int32_t r = 0; r < count; ++r) {
             families[static_cast<std::size_t>(r)] = regionGraph.FamilyOf(rootOf[static_cast<std::size_t>(r)]);
