@@ -45,11 +45,11 @@ int32_t GrowFine(std::span<const RichPixel> pixels, int32_t width, int32_t heigh
         int32_t count, parent;
     };
     std::vector<Region> regions;
+    const auto parentOf = [&](int32_t r) -> int32_t& { return regions[static_cast<std::size_t>(r)].parent; };
     const auto find = [&](int32_t r) {
-        while (regions[static_cast<std::size_t>(r)].parent != r) {
-            const int32_t grandParent = regions[static_cast<std::size_t>(regions[static_cast<std::size_t>(r)].parent)].parent;
-            regions[static_cast<std::size_t>(r)].parent = grandParent;
-            r = grandParent;
+        while (parentOf(r) != r) {
+            parentOf(r) = parentOf(parentOf(r)); // halves the path
+            r = parentOf(r);
         }
         return r;
     };
@@ -323,8 +323,9 @@ void SmoothBorders(std::span<int32_t> labels, int32_t width, int32_t height, Thr
     if (width < 3) {
         return;
     }
-    std::array<std::vector<uint8_t>, kPasses> borders; // made here: a pass that waits must not see the one before fail
-    std::array<std::atomic<int32_t>, kPasses> finished{}; // by pass: the rows below this one are done
+    // Made before the passes start: a pass that failed would leave the next one waiting.
+    std::array<std::vector<uint8_t>, kPasses> borders;
+    std::array<std::atomic<int32_t>, kPasses> finished{}; // by pass: every row before this one is done
     for (int pass = 0; pass < kPasses; ++pass) {
         borders[static_cast<std::size_t>(pass)].assign(static_cast<std::size_t>(width), 0);
         finished[static_cast<std::size_t>(pass)].store(1);
@@ -332,10 +333,13 @@ void SmoothBorders(std::span<int32_t> labels, int32_t width, int32_t height, Thr
     RunTasks(pool, kPasses, [&](int pass) {
         std::atomic<int32_t>* before = pass > 0 ? &finished[static_cast<std::size_t>(pass - 1)] : nullptr;
         std::atomic<int32_t>& own = finished[static_cast<std::size_t>(pass)];
-        for (int32_t y = 1; y + 1 < height; ++y) {
-            for (int32_t done = 0; before != nullptr && (done = before->load(std::memory_order_acquire)) < std::min(y + 2, height);) {
+        const auto waitUntilDone = [before](int32_t rows) {
+            for (int32_t done = 0; before != nullptr && (done = before->load(std::memory_order_acquire)) < rows;) {
                 before->wait(done, std::memory_order_acquire);
             }
+        };
+        for (int32_t y = 1; y + 1 < height; ++y) {
+            waitUntilDone(std::min(y + 2, height)); // rows y − 1 … y + 1 as the pass before left them
             SmoothRow(labels, width, y, borders[static_cast<std::size_t>(pass)]);
             own.store(y + 1, std::memory_order_release);
             own.notify_one();
@@ -699,8 +703,8 @@ int32_t SimplifyRegions(std::span<RichPixel> pixels, int32_t width, int32_t heig
         if (target > 0) {
             MergeToCount(regionGraph, regions, target - target / 32);
         }
-        count = MergeUnpaintable(labels, width, height, regionGraph, labels, FirstPixelOrder(labels, count, width, pool),
-                                 rootOf, interiors, pool);
+        const std::vector<int32_t> order = FirstPixelOrder(labels, count, width, pool);
+        count = MergeUnpaintable(labels, width, height, regionGraph, labels, order, rootOf, interiors, pool);
         families.resize(static_cast<std::size_t>(count));
         for (int32_t r = 0; r < count; ++r) {
             families[static_cast<std::size_t>(r)] = regionGraph.FamilyOf(rootOf[static_cast<std::size_t>(r)]);
