@@ -6,6 +6,7 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QSpinBox>
 
 #include <cmath>
@@ -66,15 +67,26 @@ std::optional<SimplifyChoice> RunSimplifyDialog(QWidget* parent, const SimplifyC
         }
         return {0, kPresetAreas[e]};
     };
+    // The size field reads the size in force: a preset's while one is chosen (greyed), the
+    // user's own when they choose to give one, kept while they look at the presets.
+    double ownArea = area->value();
     const auto show = [&] {
-        area->setEnabled(kind->currentIndex() == kArea);
-        count->setEnabled(kind->currentIndex() == kCount);
+        const int e = kind->currentIndex();
+        if (e == kArea || (e >= kLarge && e <= kFine)) {
+            const QSignalBlocker quiet(area);
+            area->setValue(e == kArea ? ownArea : kPresetAreas[e] / 100.0);
+        }
+        area->setEnabled(e == kArea);
+        count->setEnabled(e == kCount);
         const int regions = preview(choice());
         made->setText(kind->currentIndex() == kOff ? QObject::tr("Off: the regions as the sensitivity grows them (%1)").arg(regions)
                                                    : QObject::tr("%1 regions").arg(regions));
     };
     QObject::connect(kind, &QComboBox::currentIndexChanged, &dialog, show);
-    QObject::connect(area, &QDoubleSpinBox::valueChanged, &dialog, show);
+    QObject::connect(area, &QDoubleSpinBox::valueChanged, &dialog, [&](double value) {
+        ownArea = value;
+        show();
+    });
     QObject::connect(count, &QSpinBox::valueChanged, &dialog, show);
     show();
 

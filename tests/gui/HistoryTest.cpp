@@ -5,6 +5,10 @@
 #include "io/ProjectFile.h"
 #include "app/SimplifyDialog.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -313,6 +317,46 @@ class HistoryTest : public QObject {
 
     // Paint by Number shows each value in the Colours view, keeps what OK chose as one step the
     // project keeps, and the view shows the sheet's paints; off, each region in its mean colour.
+    // The dialog itself: its size field reads the size in force, a preset's (greyed) or the
+    // user's own, which looking at the presets does not lose.
+    void theSimplifyDialogsSizeFieldReadsTheSizeInForce() {
+        std::vector<SimplifyChoice> previews;
+        std::vector<std::pair<double, bool>> field; // value and enabled, after each choice
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            auto* kind = dialog != nullptr ? dialog->findChild<QComboBox*>(QStringLiteral("SimplifyKind")) : nullptr;
+            auto* area = dialog != nullptr ? dialog->findChild<QDoubleSpinBox*>(QStringLiteral("SimplifyArea")) : nullptr;
+            if (kind == nullptr || area == nullptr) {
+                if (dialog != nullptr) {
+                    dialog->close();
+                }
+                return;
+            }
+            const auto look = [&] { field.emplace_back(area->value(), area->isEnabled()); };
+            look();                      // opened at the user's own 2.5 mm²
+            kind->setCurrentIndex(2);    // Medium
+            look();
+            kind->setCurrentIndex(4);    // their own again
+            look();
+            area->setValue(3);
+            kind->setCurrentIndex(1);    // Large
+            look();
+            kind->setCurrentIndex(4);
+            look();
+            QTest::keyClick(dialog, Qt::Key_Return);
+        });
+        const std::optional<SimplifyChoice> chosen =
+            RunSimplifyDialog(nullptr, SimplifyChoice{0, 250}, [&](const SimplifyChoice& choice) {
+                previews.push_back(choice);
+                return 7;
+            });
+        const std::vector<std::pair<double, bool>> expected = {{2.5, true}, {1, false}, {2.5, true}, {4, false}, {3, true}};
+        QCOMPARE(field, expected);
+        QVERIFY(chosen == (SimplifyChoice{0, 300}));
+        const std::vector<SimplifyChoice> shown = {{0, 250}, {0, 100}, {0, 250}, {0, 300}, {0, 400}, {0, 300}};
+        QVERIFY(previews == shown);
+    }
+
     void paintByNumberShowsTheSheetInTheColoursView() {
         OpenShapes();
         const Document grown = Now();
