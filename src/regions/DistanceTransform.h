@@ -15,8 +15,8 @@ void DistanceAlongLine(float* f, std::size_t n, std::vector<float>& d, std::vect
                        std::vector<float>& z);
 
 // The squared distance from each pixel of a width × height grid to the nearest pixel of its
-// column for which edge(x, y) holds (infinity for none), row after row: down the columns by two
-// scans of whole rows, the pool's tasks taking slices of the columns.
+// column for which edge(x, y) holds (infinity for none), row after row: down and back up the
+// columns by scans of whole rows, the pool's tasks taking slices of the columns.
 template <class Edge>
 std::vector<float> ColumnDistances(int32_t width, int32_t height, Edge edge, ThreadPool* pool) {
     std::vector<float> distance(static_cast<std::size_t>(width) * height);
@@ -29,16 +29,16 @@ std::vector<float> ColumnDistances(int32_t width, int32_t height, Edge edge, Thr
                 here[x] = edge(x, y) ? 0 : y > 0 ? here[x - width] + 1 : std::numeric_limits<float>::infinity();
             }
         }
-        for (int32_t y = height - 2; y >= 0; --y) {
+        // Back up the columns, each row squared as soon as it is final; the row below's
+        // distances themselves are kept aside for the next.
+        std::vector<float> below(static_cast<std::size_t>(right - left));
+        for (int32_t y = height - 1; y >= 0; --y) {
             float* here = distance.data() + static_cast<std::size_t>(y) * width;
             for (int32_t x = left; x < right; ++x) {
-                here[x] = std::min(here[x], here[x + width] + 1);
-            }
-        }
-        for (int32_t y = 0; y < height; ++y) {
-            float* here = distance.data() + static_cast<std::size_t>(y) * width;
-            for (int32_t x = left; x < right; ++x) {
-                here[x] *= here[x];
+                float& kept = below[static_cast<std::size_t>(x - left)];
+                const float d = y + 1 < height ? std::min(here[x], kept + 1) : here[x];
+                kept = d;
+                here[x] = d * d;
             }
         }
     });
