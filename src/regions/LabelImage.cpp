@@ -112,9 +112,14 @@ std::vector<int32_t> RenumberByFirstPixel(std::span<int32_t> labels, int32_t cou
 }
 
 
+// Each strip's runs are found, numbered and joined row to row on its own thread (a run joins
+// only runs of its own strip then, so the trees stay inside it), then each strip's first row to
+// the row above it. Two joined areas keep the smaller id, so each area's id is its first run,
+// whatever the order of the joins.
 InteriorAreas::InteriorAreas(std::span<const int32_t> labels, int32_t width, int32_t height, ThreadPool* pool) {
     const RowStrips strips(1, std::max(height - 1, 1), pool);
-    std::vector<std::vector<Run>> found(static_cast<std::size_t>(strips.Count()));
+    const auto count = static_cast<std::size_t>(strips.Count());
+    std::vector<std::vector<Run>> found(count);
     RunTasks(pool, strips.Count(), [&](int strip) {
         std::vector<uint8_t> inner(static_cast<std::size_t>(width), 0);
         for (int32_t y = strips.First(strip); y < strips.End(strip); ++y) {
@@ -122,29 +127,60 @@ InteriorAreas::InteriorAreas(std::span<const int32_t> labels, int32_t width, int
                          found[static_cast<std::size_t>(strip)]);
         }
     });
-    for (std::vector<Run>& runs : found) {
-        runs_.insert(runs_.end(), runs.begin(), runs.end());
-        runs = {};
+    std::vector<std::size_t> first(count + 1, 0); // where each strip's runs start
+    for (std::size_t strip = 0; strip < count; ++strip) {
+        first[strip + 1] = first[strip] + found[strip].size();
     }
+    runs_.resize(first[count]);
     parent_.resize(runs_.size());
     region_.resize(runs_.size());
-    for (std::size_t i = 0; i < runs_.size(); ++i) {
-        region_[i] = runs_[i].id;
-        runs_[i].id = parent_[i] = static_cast<int32_t>(i);
-    }
-    std::size_t above = 0; // where the runs of the row above start
-    for (std::size_t here = 0, next = 0; here < runs_.size(); above = here, here = next) {
+    RunTasks(pool, strips.Count(), [&](int strip) {
+        const auto s = static_cast<std::size_t>(strip);
+        for (std::size_t i = first[s]; i < first[s + 1]; ++i) {
+            runs_[i] = found[s][i - first[s]];
+            region_[i] = runs_[i].id;
+            runs_[i].id = parent_[i] = static_cast<int32_t>(i);
+        }
+        found[s] = {};
+        JoinRows(first[s], first[s + 1]);
+    });
+    for (std::size_t strip = 1; strip < count; ++strip) {
+        const std::size_t here = first[strip];
+        if (here == first[strip + 1] || here == 0) {
+            continue;
+        }
+        std::size_t above = here - 1, next = here;
+        while (above > 0 && runs_[above - 1].y == runs_[here - 1].y) {
+            --above;
+        }
         while (next < runs_.size() && runs_[next].y == runs_[here].y) {
+            ++next;
+        }
+        if (runs_[above].y + 1 == runs_[here].y) {
+            JoinToRowAbove(above, here, next);
+        }
+    }
+    // Parents are always earlier runs: in order, each takes its parent's root.
+    for (std::size_t i = 0; i < parent_.size(); ++i) {
+        parent_[i] = parent_[static_cast<std::size_t>(parent_[i])];
+    }
+    size_.assign(parent_.size(), 0);
+    for (Run& run : runs_) {
+        run.id = parent_[static_cast<std::size_t>(run.id)];
+        size_[static_cast<std::size_t>(run.id)] += run.end - run.start;
+    }
+}
+
+// Joins each row of runs [begin, end) to the row above it, when that is among them too.
+void InteriorAreas::JoinRows(std::size_t begin, std::size_t end) {
+    std::size_t above = begin; // where the runs of the row above start
+    for (std::size_t here = begin, next = begin; here < end; above = here, here = next) {
+        while (next < end && runs_[next].y == runs_[here].y) {
             ++next;
         }
         if (above < here && runs_[above].y + 1 == runs_[here].y) {
             JoinToRowAbove(above, here, next);
         }
-    }
-    size_.assign(parent_.size(), 0);
-    for (Run& run : runs_) {
-        run.id = Find(run.id);
-        size_[static_cast<std::size_t>(run.id)] += run.end - run.start;
     }
 }
 

@@ -49,6 +49,7 @@ class InteriorAreas {
   private:
     int32_t Find(int32_t r);
     void JoinToRowAbove(std::size_t above, std::size_t here, std::size_t next);
+    void JoinRows(std::size_t begin, std::size_t end);
 
     std::vector<Run> runs_;
     std::vector<int32_t> parent_, region_;
