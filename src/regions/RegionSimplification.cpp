@@ -582,6 +582,24 @@ int32_t EnforceSmallest(std::span<const RichPixel> pixels, std::span<int32_t> la
 
 } // namespace
 
+namespace {
+
+// An allocator whose new elements are left as the memory gives them, for a buffer written in
+// full before it is read (zeroing 96 MB of labels first takes 20 ms at 24 MP).
+template <class T>
+struct Unzeroed : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = Unzeroed<U>;
+    };
+    template <class U>
+    void construct(U* at) noexcept {
+        ::new (static_cast<void*>(at)) U;
+    }
+};
+
+} // namespace
+
 // Step 1 at one threshold: the fine regions, and their graph with the specks merged.
 struct FineStage {
     int32_t threshold;
@@ -602,8 +620,8 @@ struct FineStages {
     int32_t width = 0, height = 0;
     std::vector<FineStage> stages;
     // The labels being merged, by pixel: kept too, so that a live step writes memory it has,
-    // not fresh pages.
-    std::vector<int32_t> labels;
+    // not fresh pages. Every one is written before it is read, so they are not zeroed first.
+    std::vector<int32_t, Unzeroed<int32_t>> labels;
 };
 
 namespace {
@@ -668,7 +686,7 @@ int32_t SimplifyRegions(std::span<RichPixel> pixels, int32_t width, int32_t heig
     int32_t regions = stage.regions;
     // The merging reads the stage's labels and writes labels of its own, half the size of the
     // records; the records get them at the end.
-    std::vector<int32_t>& labels = stages.labels;
+    auto& labels = stages.labels;
     labels.resize(pixels.size());
     // Twice the count first: the unpaintable regions merge away, then Ward's order brings it
     // down to the count (two paintable neighbours merged keep one area), checked again.
