@@ -124,15 +124,21 @@ int32_t GrowFine(std::span<const RichPixel> pixels, int32_t width, int32_t heigh
             left = best == gone ? std::min(left, up) : best;
         }
     }
-    // Regions renumbered by their first pixel: each label to its root, then the roots numbered
-    // in the order they are first met, in strips on the pool.
-    std::vector<int32_t> rootOf(regions.size());
-    for (std::size_t r = 0; r < regions.size(); ++r) {
-        rootOf[r] = find(static_cast<int32_t>(r));
+    // Regions renumbered by their first pixel, in strips on the pool: a region's first pixel is
+    // that of the first of its labels, so the labels in the order of their first pixels number
+    // their roots in the order of theirs.
+    std::vector<int32_t> number(regions.size(), -1); // by root
+    std::vector<int32_t> numberOfLabel(regions.size());
+    int32_t count = 0;
+    for (const int32_t label : FirstPixelOrder(labels, static_cast<int32_t>(regions.size()), width, pool)) {
+        int32_t& n = number[static_cast<std::size_t>(find(label))];
+        if (n < 0) {
+            n = count++;
+        }
+        numberOfLabel[static_cast<std::size_t>(label)] = n;
     }
-    Relabel(labels, labels, rootOf, width, pool);
-    const std::vector<int32_t> number = RenumberByFirstPixel(labels, static_cast<int32_t>(regions.size()), width, pool);
-    return static_cast<int32_t>(std::count_if(number.begin(), number.end(), [](int32_t n) { return n >= 0; }));
+    Relabel(labels, labels, numberOfLabel, width, pool);
+    return count;
 }
 
 struct Candidate {
@@ -174,25 +180,36 @@ int32_t MergeToCount(RegionGraph& graph, int32_t regions, int32_t target, Merges
     return regions;
 }
 
+// Numbers the roots of `nodes`, taken in their order, 0, 1, 2 … as they are first met: gives
+// each node's number (by its place in `nodes`), and `rootOf` each number's root (`nodes` may be
+// `rootOf` itself).
+std::vector<int32_t> NumberRoots(RegionGraph& graph, std::span<const int32_t> nodes, std::vector<int32_t>& rootOf) {
+    std::vector<int32_t> number(static_cast<std::size_t>(graph.Count()), -1); // by root
+    std::vector<int32_t> numbers(nodes.size());
+    std::vector<int32_t> roots;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const int32_t root = graph.Find(nodes[i]);
+        int32_t& n = number[static_cast<std::size_t>(root)];
+        if (n < 0) {
+            n = static_cast<int32_t>(roots.size());
+            roots.push_back(root);
+        }
+        numbers[i] = n;
+    }
+    rootOf = std::move(roots);
+    return numbers;
+}
+
 // The graph's nodes `nodes` (by pixel; `order` lists them by first pixel) as their roots'
 // numbers, renumbered by first pixel, into `labels` (which may be `nodes`); `rootOf` gets each
 // new number's root. Gives the count.
 int32_t Renumber(std::span<int32_t> labels, RegionGraph& graph, std::span<const int32_t> nodes,
                  const std::vector<int32_t>& order, int32_t width, std::vector<int32_t>& rootOf, ThreadPool* pool) {
     // A root's first pixel is that of its first node.
-    std::vector<int32_t> number(static_cast<std::size_t>(graph.Count()), -1); // by root
-    rootOf.clear();
-    for (const int32_t node : order) {
-        const int32_t root = graph.Find(node);
-        int32_t& n = number[static_cast<std::size_t>(root)];
-        if (n < 0) {
-            n = static_cast<int32_t>(rootOf.size());
-            rootOf.push_back(root);
-        }
-    }
-    std::vector<int32_t> numberOfNode(number.size());
-    for (int32_t node = 0; node < graph.Count(); ++node) {
-        numberOfNode[static_cast<std::size_t>(node)] = number[static_cast<std::size_t>(graph.Find(node))];
+    const std::vector<int32_t> numbers = NumberRoots(graph, order, rootOf);
+    std::vector<int32_t> numberOfNode(static_cast<std::size_t>(graph.Count()), -1); // −1: a node no pixel has
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        numberOfNode[static_cast<std::size_t>(order[i])] = numbers[i];
     }
     Relabel(nodes, labels, numberOfNode, width, pool);
     return static_cast<int32_t>(rootOf.size());
@@ -202,20 +219,7 @@ int32_t Renumber(std::span<int32_t> labels, RegionGraph& graph, std::span<const 
 // roots they stood for. Numbered in that order, each root is numbered by its first pixel again.
 int32_t RenumberMerged(std::span<int32_t> labels, RegionGraph& graph, int32_t width, std::vector<int32_t>& rootOf,
                        ThreadPool* pool) {
-    std::vector<int32_t> number(static_cast<std::size_t>(graph.Count()), -1); // by root
-    std::vector<int32_t> table(rootOf.size());                               // by old number
-    std::vector<int32_t> roots;
-    for (std::size_t old = 0; old < rootOf.size(); ++old) {
-        const int32_t root = graph.Find(rootOf[old]);
-        int32_t& n = number[static_cast<std::size_t>(root)];
-        if (n < 0) {
-            n = static_cast<int32_t>(roots.size());
-            roots.push_back(root);
-        }
-        table[old] = n;
-    }
-    Relabel(labels, labels, table, width, pool);
-    rootOf = std::move(roots);
+    Relabel(labels, labels, NumberRoots(graph, rootOf, rootOf), width, pool);
     return static_cast<int32_t>(rootOf.size());
 }
 
