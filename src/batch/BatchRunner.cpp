@@ -34,8 +34,8 @@ namespace {
 
 using OutputWriter = std::function<bool(std::FILE*, const Document&)>;
 
-// What an output needs made before it is written: the paint-by-number sheet and its tracing,
-// made with every core (the writers then run side by side, each on one).
+// What an output needs made before it is written: the paint-by-number sheet, made with every
+// core (the writers then run side by side, each on one).
 using OutputPreparation = std::function<void(const Document&)>;
 
 // A kind of file written for each picture: the end of its name and what goes in it.
@@ -77,15 +77,17 @@ class SheetOnce {
 
 void AddPaintByNumberKinds(const BatchOptions& options, const Paper& paper, std::vector<OutputKind>& kinds) {
     const auto once = std::make_shared<SheetOnce>(options, paper);
-    for (const auto& [suffix, format] : {std::pair{"-pbn.pdf", ExportFormat::Pdf}, std::pair{"-pbn.svg", ExportFormat::Svg},
-                                         std::pair{"-colours.png", ExportFormat::Png}}) {
+    // The writers start in this order: the PDF's writer traces the borders (on one core, which
+    // the SVG's writer then waits for) while the solution is compressed beside it.
+    for (const auto& [suffix, format] : {std::pair{"-pbn.pdf", ExportFormat::Pdf}, std::pair{"-colours.png", ExportFormat::Png},
+                                         std::pair{"-pbn.svg", ExportFormat::Svg}}) {
         const ExportChoice choice{format, LineStyle::PaintByNumber, 0};
         kinds.push_back({suffix,
                          [once, choice, paper](std::FILE* file, const Document& document) {
                              return WriteOutLineExport(file, *document.outLineImage(), document.richPixels(), choice,
                                                        paper, &once->Of(document));
                          },
-                         [once](const Document& document) { TracedRegions(once->Of(document)); }});
+                         [once](const Document& document) { once->Of(document); }});
     }
 }
 
