@@ -300,15 +300,20 @@ const VectorDrawing& TracedRegions(const PaintSheet& sheet) {
 }
 
 Bitmap PaintedSolution(std::span<const RichPixel> pixels, int32_t width, int32_t height, const PaintByNumber& sheet) {
-    Bitmap painted(width, height);
-    for (int32_t y = 0; y < height; ++y) {
-        uint8_t* row = painted.ScanLine(y);
-        for (int32_t x = 0; x < width; ++x) {
-            const auto region = static_cast<std::size_t>(pixels[static_cast<std::size_t>(y) * width + x].group);
-            const Paint& paint = sheet.palette[static_cast<std::size_t>(sheet.paintOf[region])];
-            row[3 * x] = paint.rgb[2], row[3 * x + 1] = paint.rgb[1], row[3 * x + 2] = paint.rgb[0];
+    Bitmap painted = Bitmap::ToBeFilled(width, height);
+    const std::size_t padding = painted.Stride() - 3 * static_cast<std::size_t>(width);
+    const RowStrips strips(0, height, &ThreadPool::Shared());
+    RunTasks(&ThreadPool::Shared(), strips.Count(), [&](int strip) {
+        for (int32_t y = strips.First(strip); y < strips.End(strip); ++y) {
+            uint8_t* row = painted.ScanLine(y);
+            for (int32_t x = 0; x < width; ++x) {
+                const auto region = static_cast<std::size_t>(pixels[static_cast<std::size_t>(y) * width + x].group);
+                const Paint& paint = sheet.palette[static_cast<std::size_t>(sheet.paintOf[region])];
+                row[3 * x] = paint.rgb[2], row[3 * x + 1] = paint.rgb[1], row[3 * x + 2] = paint.rgb[0];
+            }
+            std::fill_n(row + 3 * static_cast<std::size_t>(width), padding, uint8_t{0});
         }
-    }
+    });
     return painted;
 }
 

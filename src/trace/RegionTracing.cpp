@@ -80,16 +80,22 @@ class CrackGrid {
     int32_t Width() const { return width_; }
     int32_t Height() const { return height_; }
 
-    // Whether the corner lies inside the picture among four pixels of one label (no crack
-    // leaves it): most corners, found without the edge checks.
-    bool InsideOneLabel(Corner c) const {
-        if (c.x <= 0 || c.y <= 0 || c.x >= width_ || c.y >= height_) {
-            return false;
+    // The first corner of row y from x on that does not lie inside the picture among four
+    // pixels of one label (a crack may leave it), or the row's end: most corners are passed over
+    // here, without the edge checks.
+    int32_t NextCornerOnABorder(int32_t x, int32_t y) const {
+        if (x <= 0 || y <= 0 || y >= height_) {
+            return x; // on the picture's edge
         }
-        const RichPixel* below = pixels_.data() + static_cast<std::size_t>(c.y) * width_ + c.x;
+        const RichPixel* below = pixels_.data() + static_cast<std::size_t>(y) * width_;
         const RichPixel* above = below - width_;
-        const int32_t label = below->group;
-        return below[-1].group == label && above[-1].group == label && above->group == label;
+        for (; x < width_; ++x) {
+            const int32_t label = below[x].group;
+            if (below[x - 1].group != label || above[x - 1].group != label || above[x].group != label) {
+                return x;
+            }
+        }
+        return x;
     }
 
   private:
@@ -129,27 +135,36 @@ Border Walk(CrackGrid& grid, Corner c, int d) {
     }
 }
 
-// Every border once: first those from each junction, then the loops without one.
+// Walks every border from corner c not walked yet, in the order of the directions.
+void WalkFrom(CrackGrid& grid, Corner c, std::vector<Border>& borders) {
+    for (int d = 0; d < 4; ++d) {
+        if (grid.IsBorder(c, d) && !grid.Used(c, d)) {
+            borders.push_back(Walk(grid, c, d));
+        }
+    }
+}
+
+// Every border once: first those from each junction, then the loops without one, each from its
+// first corner in row order. That corner is where the loop's top row begins, so its cracks go
+// right and down: only such corners are kept for the loops while the junctions are found.
 std::vector<Border> Borders(CrackGrid& grid) {
     std::vector<Border> borders;
-    for (bool loops : {false, true}) {
-        for (int32_t y = 0; y <= grid.Height(); ++y) {
-            for (int32_t x = 0; x <= grid.Width(); ++x) {
-                const Corner c{x, y};
-                if (grid.InsideOneLabel(c)) {
-                    continue;
+    std::vector<Corner> loopStarts;
+    for (int32_t y = 0; y <= grid.Height(); ++y) {
+        for (int32_t x = grid.NextCornerOnABorder(0, y); x <= grid.Width(); x = grid.NextCornerOnABorder(x + 1, y)) {
+            const Corner c{x, y};
+            const int count = grid.BorderCount(c);
+            if (count == 2) {
+                if (grid.IsBorder(c, kRight) && grid.IsBorder(c, kDown)) {
+                    loopStarts.push_back(c);
                 }
-                const int count = grid.BorderCount(c);
-                if (count == 0 || (count == 2) != loops) {
-                    continue;
-                }
-                for (int d = 0; d < 4; ++d) {
-                    if (grid.IsBorder(c, d) && !grid.Used(c, d)) {
-                        borders.push_back(Walk(grid, c, d));
-                    }
-                }
+            } else if (count > 0) {
+                WalkFrom(grid, c, borders);
             }
         }
+    }
+    for (const Corner& c : loopStarts) {
+        WalkFrom(grid, c, borders);
     }
     return borders;
 }
