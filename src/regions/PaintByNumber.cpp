@@ -285,23 +285,52 @@ RegionGraph SplitByPaint(std::span<RichPixel> pixels, int32_t width, int32_t hei
 }
 
 // The records' groups as their roots in the graph, renumbered by first pixel: `nodeOf` gives
-// each group's node, and gets each new number's root. Gives the count.
-int32_t RelabelByRoots(std::span<RichPixel> pixels, RegionGraph& graph, std::vector<int32_t>& nodeOf) {
+// each group's node, and gets each new number's root. Each strip of rows lists the roots it
+// meets first, in order; joined in the strips' order, the lists keep each root's first pixel.
+// Gives the count.
+int32_t RelabelByRoots(std::span<RichPixel> pixels, int32_t width, int32_t height, RegionGraph& graph,
+                       std::vector<int32_t>& nodeOf, ThreadPool* pool) {
     std::vector<int32_t> rootOfGroup(nodeOf.size());
     for (std::size_t g = 0; g < nodeOf.size(); ++g) {
         rootOfGroup[g] = graph.Find(nodeOf[g]);
     }
+    const RowStrips strips(0, height, pool);
+    std::vector<std::vector<int32_t>> met(static_cast<std::size_t>(strips.Count()));
+    RunTasks(pool, strips.Count(), [&](int strip) {
+        std::vector<bool> seen(static_cast<std::size_t>(graph.Count()), false);
+        int32_t previous = -1; // most pixels are their left neighbour's group
+        const std::size_t end = static_cast<std::size_t>(strips.End(strip)) * width;
+        for (std::size_t p = static_cast<std::size_t>(strips.First(strip)) * width; p < end; ++p) {
+            if (pixels[p].group != previous) {
+                previous = pixels[p].group;
+                const int32_t root = rootOfGroup[static_cast<std::size_t>(previous)];
+                if (!seen[static_cast<std::size_t>(root)]) {
+                    seen[static_cast<std::size_t>(root)] = true;
+                    met[static_cast<std::size_t>(strip)].push_back(root);
+                }
+            }
+        }
+    });
     std::vector<int32_t> number(static_cast<std::size_t>(graph.Count()), -1); // by root
     nodeOf.clear();
-    for (RichPixel& pixel : pixels) {
-        const int32_t root = rootOfGroup[static_cast<std::size_t>(pixel.group)];
-        int32_t& n = number[static_cast<std::size_t>(root)];
-        if (n < 0) {
-            n = static_cast<int32_t>(nodeOf.size());
-            nodeOf.push_back(root);
+    for (const std::vector<int32_t>& roots : met) {
+        for (const int32_t root : roots) {
+            if (number[static_cast<std::size_t>(root)] < 0) {
+                number[static_cast<std::size_t>(root)] = static_cast<int32_t>(nodeOf.size());
+                nodeOf.push_back(root);
+            }
         }
-        pixel.group = n;
     }
+    std::vector<int32_t>& numberOfGroup = rootOfGroup;
+    for (int32_t& n : numberOfGroup) {
+        n = number[static_cast<std::size_t>(n)];
+    }
+    RunTasks(pool, strips.Count(), [&](int strip) {
+        const std::size_t end = static_cast<std::size_t>(strips.End(strip)) * width;
+        for (std::size_t p = static_cast<std::size_t>(strips.First(strip)) * width; p < end; ++p) {
+            pixels[p].group = numberOfGroup[static_cast<std::size_t>(pixels[p].group)];
+        }
+    });
     return static_cast<int32_t>(nodeOf.size());
 }
 
@@ -347,19 +376,9 @@ class SheetRegions {
 
     // Renumbers the records by root and finds every region's place and box.
     void MeasureAll() {
-        RelabelByRoots(pixels_, graph_, rootOf_);
+        RelabelByRoots(pixels_, width_, height_, graph_, rootOf_, pool_);
         const std::vector<NumberPlace> places = NumberPlaces(pixels_, width_, height_, Count(), pool_);
-        std::vector<Box> boxes(rootOf_.size());
-        for (int32_t y = 0; y < height_; ++y) {
-            const RichPixel* row = pixels_.data() + static_cast<std::size_t>(y) * width_;
-            for (int32_t x = 0; x < width_;) {
-                const int32_t start = x;
-                while (x < width_ && row[x].group == row[start].group) {
-                    ++x;
-                }
-                boxes[static_cast<std::size_t>(row[start].group)].Add({start, y, x, y + 1});
-            }
-        }
+        const std::vector<Box> boxes = Boxes();
         for (std::size_t n = 0; n < rootOf_.size(); ++n) {
             place_[static_cast<std::size_t>(rootOf_[n])] = places[n];
             box_[static_cast<std::size_t>(rootOf_[n])] = boxes[n];
@@ -406,7 +425,7 @@ class SheetRegions {
 
     // The sheet: the records renumbered by root, each region's paint and place, the shares.
     void Finish(PaintByNumber& sheet) {
-        RelabelByRoots(pixels_, graph_, rootOf_);
+        RelabelByRoots(pixels_, width_, height_, graph_, rootOf_, pool_);
         sheet.paintOf.clear();
         sheet.places.clear();
         sheet.share.assign(sheet.palette.size(), 0);
@@ -419,6 +438,32 @@ class SheetRegions {
     }
 
   private:
+    // Each group's bounding box, from the runs of each strip of rows on the pool.
+    std::vector<Box> Boxes() const {
+        const RowStrips strips(0, height_, pool_);
+        std::vector<std::vector<Box>> stripBoxes(static_cast<std::size_t>(strips.Count()), std::vector<Box>(rootOf_.size()));
+        RunTasks(pool_, strips.Count(), [&](int strip) {
+            std::vector<Box>& boxes = stripBoxes[static_cast<std::size_t>(strip)];
+            for (int32_t y = strips.First(strip); y < strips.End(strip); ++y) {
+                const RichPixel* row = pixels_.data() + static_cast<std::size_t>(y) * width_;
+                for (int32_t x = 0; x < width_;) {
+                    const int32_t start = x;
+                    while (x < width_ && row[x].group == row[start].group) {
+                        ++x;
+                    }
+                    boxes[static_cast<std::size_t>(row[start].group)].Add({start, y, x, y + 1});
+                }
+            }
+        });
+        std::vector<Box> boxes(rootOf_.size());
+        for (const std::vector<Box>& part : stripBoxes) {
+            for (std::size_t g = 0; g < boxes.size(); ++g) {
+                boxes[g].Add(part[g]);
+            }
+        }
+        return boxes;
+    }
+
     bool Fits(int32_t root) const {
         const int digits = DigitsOf(static_cast<std::size_t>(paintOf_[static_cast<std::size_t>(root)]) + 1);
         const double radiusMm = place_[static_cast<std::size_t>(root)].radius * options_.mmPerPixel;
