@@ -22,8 +22,8 @@ constexpr double kInsetMm = 5;
 
 void DrawSheetNumbers(QPainter& painter, const PaintSheet& sheet, const PrintPlacement& placement,
                       double pixelsPerMm) {
-    const int32_t width = sheet.borders.Width();
-    const double across = placement.turned ? sheet.borders.Height() : width;
+    const int32_t width = sheet.solution.Width();
+    const double across = placement.turned ? sheet.solution.Height() : width;
     const double scale = placement.width / across; // printer pixels per picture pixel
     const double mmPerPixel = scale / pixelsPerMm;
     const double clearanceMm = PaintByNumberOptions{}.clearanceMm;

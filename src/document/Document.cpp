@@ -169,7 +169,7 @@ const Bitmap* Document::ColoursImage() {
 
 const Bitmap* Document::ColoursOutLine() {
     if (const PaintSheet* sheet = Sheet()) {
-        return &sheet->borders;
+        return &SheetBorders(*sheet);
     }
     return outLineImage_ ? &*outLineImage_ : nullptr;
 }

@@ -287,9 +287,16 @@ PaintSheet MakePaintSheet(std::span<const RichPixel> pixels, int32_t width, int3
     const int32_t regions = CompactGroups(made.pixels);
     made.sheet = MakePaintByNumber(made.pixels, width, height, regions, options, &ThreadPool::Shared());
     made.solution = PaintedSolution(made.pixels, width, height, made.sheet);
-    made.borders = Bitmap(width, height);
-    DrawOutLine(made.pixels, made.borders, &ThreadPool::Shared());
     return made;
+}
+
+const Bitmap& SheetBorders(const PaintSheet& sheet) {
+    std::call_once(sheet.drawn->once, [&] {
+        Bitmap borders(sheet.solution.Width(), sheet.solution.Height());
+        DrawOutLine(sheet.pixels, borders, &ThreadPool::Shared());
+        sheet.drawn->borders = std::move(borders);
+    });
+    return sheet.drawn->borders;
 }
 
 const VectorDrawing& TracedRegions(const PaintSheet& sheet) {

@@ -14,13 +14,18 @@
 namespace dravolin {
 
 // A paint-by-number sheet made from a picture's groups: the records with the sheet's regions as
-// their groups, the sheet, its coloured solution and its borders drawn as an OutLine is.
+// their groups, the sheet and its coloured solution.
 struct PaintSheet {
     std::vector<RichPixel> pixels;
     PaintByNumber sheet;
     Bitmap solution;
-    Bitmap borders;
 
+    // The borders drawn as an OutLine is (see SheetBorders), once, when first shown or printed.
+    struct Drawn {
+        std::once_flag once;
+        Bitmap borders;
+    };
+    std::shared_ptr<Drawn> drawn = std::make_shared<Drawn>();
     // The regions traced (see TracedRegions), once for every file written of the sheet.
     struct Traced {
         std::once_flag once;
@@ -33,6 +38,10 @@ struct PaintSheet {
 // its borders.
 PaintSheet MakePaintSheet(std::span<const RichPixel> pixels, int32_t width, int32_t height,
                           const PaintByNumberOptions& options);
+
+// The sheet's regions' borders drawn as an OutLine is, the first time they are asked for (from
+// any thread).
+const Bitmap& SheetBorders(const PaintSheet& sheet);
 
 // The borders of the sheet's regions (TraceRegionBorders), traced the first time they are asked
 // for (from any thread).
