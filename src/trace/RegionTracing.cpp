@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <tuple>
 #include <vector>
 
@@ -291,6 +292,26 @@ std::vector<FillColour> MeanColours(std::span<const RichPixel> pixels, int32_t r
 
 namespace {
 
+// The least and the most group of the records, from strips of rows on the pool.
+std::pair<int32_t, int32_t> LeastAndMostGroup(std::span<const RichPixel> pixels, int32_t width, int32_t height) {
+    ThreadPool* pool = &ThreadPool::Shared();
+    const RowStrips strips(0, height, pool);
+    std::vector<std::pair<int32_t, int32_t>> found(static_cast<std::size_t>(strips.Count()));
+    RunTasks(pool, strips.Count(), [&](int strip) {
+        int32_t least = std::numeric_limits<int32_t>::max(), most = std::numeric_limits<int32_t>::min();
+        const std::size_t end = static_cast<std::size_t>(strips.End(strip)) * width;
+        for (std::size_t p = static_cast<std::size_t>(strips.First(strip)) * width; p < end; ++p) {
+            least = std::min(least, pixels[p].group), most = std::max(most, pixels[p].group);
+        }
+        found[static_cast<std::size_t>(strip)] = {least, most};
+    });
+    std::pair<int32_t, int32_t> all = found.front();
+    for (const auto& [least, most] : found) {
+        all = {std::min(all.first, least), std::max(all.second, most)};
+    }
+    return all;
+}
+
 // The regions' borders, each a path of its own, and with `withFills` their fills.
 VectorDrawing Traced(std::span<const RichPixel> pixels, int32_t width, int32_t height, bool withFills) {
     VectorDrawing drawing{width, height, LineStyle::Regions, {}};
@@ -298,12 +319,10 @@ VectorDrawing Traced(std::span<const RichPixel> pixels, int32_t width, int32_t h
         return drawing;
     }
     // A project's stored groups may be any numbers: beyond 0 … pixels − 1 they are numbered anew.
-    const auto [least, most] = std::minmax_element(pixels.begin(), pixels.end(), [](const RichPixel& a, const RichPixel& b) {
-        return a.group < b.group;
-    });
+    const auto [least, most] = LeastAndMostGroup(pixels, width, height);
     std::vector<RichPixel> compacted;
-    int32_t regions = most->group + 1;
-    if (least->group < 0 || static_cast<std::size_t>(most->group) >= pixels.size()) {
+    int32_t regions = most + 1;
+    if (least < 0 || static_cast<std::size_t>(most) >= pixels.size()) {
         compacted.assign(pixels.begin(), pixels.end());
         regions = CompactGroups(compacted);
         pixels = compacted;
