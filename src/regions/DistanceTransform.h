@@ -14,31 +14,26 @@ namespace dravolin {
 void DistanceAlongLine(float* f, std::size_t n, std::vector<float>& d, std::vector<int>& v,
                        std::vector<float>& z);
 
-// The squared distance from each pixel of a width × height grid to the nearest pixel of its
-// column for which edge(x, y) holds (infinity for none), row after row: down and back up the
-// columns by scans of whole rows, the pool's tasks taking slices of the columns.
-template <class Edge>
-std::vector<float> ColumnDistances(int32_t width, int32_t height, Edge edge, ThreadPool* pool) {
-    std::vector<float> distance(static_cast<std::size_t>(width) * height);
+// The distance from each pixel of a width × height grid to the nearest pixel of its column for
+// which edge(x, y) holds, row after row: down and back up the columns by scans of whole rows, the
+// pool's tasks taking slices of the columns. Every column's first and last pixels must be edge
+// pixels (the first row counts as one): `Distance` need only hold height − 1.
+template <class Distance, class Edge>
+std::vector<Distance> ColumnDistances(int32_t width, int32_t height, Edge edge, ThreadPool* pool) {
+    std::vector<Distance> distance(static_cast<std::size_t>(width) * height);
     const int tasks = pool != nullptr ? std::min(pool->Threads(), width) : 1;
     RunTasks(pool, tasks, [&](int task) {
         const int32_t left = width * task / tasks, right = width * (task + 1) / tasks;
         for (int32_t y = 0; y < height; ++y) {
-            float* here = distance.data() + static_cast<std::size_t>(y) * width;
+            Distance* here = distance.data() + static_cast<std::size_t>(y) * width;
             for (int32_t x = left; x < right; ++x) {
-                here[x] = edge(x, y) ? 0 : y > 0 ? here[x - width] + 1 : std::numeric_limits<float>::infinity();
+                here[x] = edge(x, y) || y == 0 ? 0 : static_cast<Distance>(here[x - width] + 1);
             }
         }
-        // Back up the columns, each row squared as soon as it is final; the row below's
-        // distances themselves are kept aside for the next.
-        std::vector<float> below(static_cast<std::size_t>(right - left));
-        for (int32_t y = height - 1; y >= 0; --y) {
-            float* here = distance.data() + static_cast<std::size_t>(y) * width;
+        for (int32_t y = height - 2; y >= 0; --y) {
+            Distance* here = distance.data() + static_cast<std::size_t>(y) * width;
             for (int32_t x = left; x < right; ++x) {
-                float& kept = below[static_cast<std::size_t>(x - left)];
-                const float d = y + 1 < height ? std::min(here[x], kept + 1) : here[x];
-                kept = d;
-                here[x] = d * d;
+                here[x] = std::min(here[x], static_cast<Distance>(here[x + width] + 1));
             }
         }
     });
@@ -56,16 +51,16 @@ struct FarthestPixel {
 // largest circle inside it. regionOf(x, y) gives a pixel's region, or −1 for none; a pixel is an
 // edge pixel when a side neighbour is of another region or outside the box. The same on any
 // number of threads.
-template <class RegionOf>
-std::vector<FarthestPixel> FarthestPixels(int32_t left, int32_t top, int32_t width, int32_t height, int32_t count,
-                                        RegionOf regionOf, ThreadPool* pool) {
+template <class Distance, class RegionOf>
+std::vector<FarthestPixel> FarthestPixelsBy(int32_t left, int32_t top, int32_t width, int32_t height, int32_t count,
+                                          RegionOf regionOf, ThreadPool* pool) {
     const auto edge = [&](int32_t x, int32_t y) {
         const int32_t r = regionOf(left + x, top + y);
         return r < 0 || x == 0 || y == 0 || x + 1 == width || y + 1 == height || regionOf(left + x - 1, top + y) != r ||
                regionOf(left + x + 1, top + y) != r || regionOf(left + x, top + y - 1) != r ||
                regionOf(left + x, top + y + 1) != r;
     };
-    std::vector<float> distance = ColumnDistances(width, height, edge, pool);
+    const std::vector<Distance> distance = ColumnDistances<Distance>(width, height, edge, pool);
     // Along each row, run by run of one region: a run's end pixels are edge pixels, so no pixel
     // past them is nearer to any of its pixels. A run whose pixels cannot beat its region's
     // farthest so far (each is no farther than its column's edge pixel or the run's ends) is
@@ -75,10 +70,10 @@ std::vector<FarthestPixel> FarthestPixels(int32_t left, int32_t top, int32_t wid
                                                    std::vector<FarthestPixel>(static_cast<std::size_t>(count)));
     RunTasks(pool, rows.Count(), [&](int strip) {
         std::vector<FarthestPixel>& farthest = strips[static_cast<std::size_t>(strip)];
-        std::vector<float> d, z;
+        std::vector<float> squared, d, z;
         std::vector<int> v;
         for (int32_t y = rows.First(strip); y < rows.End(strip); ++y) {
-            float* row = distance.data() + static_cast<std::size_t>(y) * width;
+            const Distance* row = distance.data() + static_cast<std::size_t>(y) * width;
             for (int32_t start = 0, end = 0; start < width; start = end) {
                 const int32_t r = regionOf(left + start, top + y);
                 end = start + 1;
@@ -92,15 +87,22 @@ std::vector<FarthestPixel> FarthestPixels(int32_t left, int32_t top, int32_t wid
                 float bound = -1;
                 for (int32_t x = start; x < end; ++x) {
                     const auto toEnd = static_cast<float>(std::min(x - start, end - 1 - x));
-                    bound = std::max(bound, std::min(row[x], toEnd * toEnd));
+                    const auto column = static_cast<float>(row[x]);
+                    bound = std::max(bound, std::min(column * column, toEnd * toEnd));
                 }
                 if (bound <= best.squaredDistance) {
                     continue;
                 }
-                DistanceAlongLine(row + start, static_cast<std::size_t>(end - start), d, v, z);
+                squared.resize(static_cast<std::size_t>(end - start));
                 for (int32_t x = start; x < end; ++x) {
-                    if (row[x] > best.squaredDistance) {
-                        best = {left + x, top + y, row[x]};
+                    const auto column = static_cast<float>(row[x]);
+                    squared[static_cast<std::size_t>(x - start)] = column * column;
+                }
+                DistanceAlongLine(squared.data(), squared.size(), d, v, z);
+                for (int32_t x = start; x < end; ++x) {
+                    const float here = squared[static_cast<std::size_t>(x - start)];
+                    if (here > best.squaredDistance) {
+                        best = {left + x, top + y, here};
                     }
                 }
             }
@@ -115,6 +117,16 @@ std::vector<FarthestPixel> FarthestPixels(int32_t left, int32_t top, int32_t wid
         }
     }
     return farthest;
+}
+
+// As FarthestPixelsBy, with the column distances in two bytes a pixel where they fit.
+template <class RegionOf>
+std::vector<FarthestPixel> FarthestPixels(int32_t left, int32_t top, int32_t width, int32_t height, int32_t count,
+                                        RegionOf regionOf, ThreadPool* pool) {
+    if (height - 1 <= std::numeric_limits<uint16_t>::max()) {
+        return FarthestPixelsBy<uint16_t>(left, top, width, height, count, regionOf, pool);
+    }
+    return FarthestPixelsBy<uint32_t>(left, top, width, height, count, regionOf, pool);
 }
 
 } // namespace dravolin

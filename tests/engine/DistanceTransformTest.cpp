@@ -79,14 +79,18 @@ TEST(FarthestPixels, AreThoseOfEveryPixelMeasuredToEveryEdgeOnAnyThreadsAndInABo
         const int32_t left = width / 5, top = height / 7;
         for (const auto& [x0, y0, w, h] : {std::array{0, 0, width, height}, {left, top, width - left, height - top}}) {
             const std::vector<FarthestPixel> expected = Measured(regions, width, x0, y0, w, h, kCount);
-            for (ThreadPool* threads : {static_cast<ThreadPool*>(nullptr), &pool}) {
-                const std::vector<FarthestPixel> farthest = FarthestPixels(
-                    x0, y0, w, h, kCount,
-                    [&](int32_t x, int32_t y) { return regions[static_cast<std::size_t>(y) * width + x]; }, threads);
+            const auto regionOf = [&](int32_t x, int32_t y) { return regions[static_cast<std::size_t>(y) * width + x]; };
+            // Column distances in two bytes (as these heights get) and in four (as very tall pictures do).
+            for (const auto& [threads, wide] : {std::pair{static_cast<ThreadPool*>(nullptr), false}, {&pool, false},
+                                                {static_cast<ThreadPool*>(nullptr), true}}) {
+                const std::vector<FarthestPixel> farthest =
+                    wide ? FarthestPixelsBy<uint32_t>(x0, y0, w, h, kCount, regionOf, threads)
+                         : FarthestPixels(x0, y0, w, h, kCount, regionOf, threads);
                 ASSERT_EQ(farthest.size(), expected.size());
                 for (std::size_t r = 0; r < expected.size(); ++r) {
                     SCOPED_TRACE(::testing::Message() << "seed " << seed << ", box at " << x0 << ", " << y0
-                                                      << ", region " << r << (threads ? ", 3 threads" : ""));
+                                                      << ", region " << r << (threads ? ", 3 threads" : "")
+                                                      << (wide ? ", four-byte distances" : ""));
                     EXPECT_EQ(farthest[r].squaredDistance, expected[r].squaredDistance);
                     EXPECT_EQ(farthest[r].x, expected[r].x);
                     EXPECT_EQ(farthest[r].y, expected[r].y);
