@@ -286,9 +286,9 @@ const std::vector<RichPixel>* SimplifiedRegions24MP() {
 }
 
 // Paint by number, 16 paints: range(0) 0 the live step of the window's dialog on a 4 MP photo
-// simplified to 300 regions (the sheet, its solution and its borders, as the window makes them,
-// three times); 1 the batch tool's work at 24 MP from the simplified regions to the sheet (with
-// its solution and borders) and its SVG and PDF (the PNG's compression not included).
+// simplified to 300 regions (the sheet, its solution and its borders, as the window makes and
+// shows them, three times); 1 the batch tool's work at 24 MP from the simplified regions to the
+// sheet (with its solution) and its SVG and PDF (the PNG's compression not included).
 void PaintByNumberRealPhoto(benchmark::State& state) {
     const bool big = state.range(0) == 1;
     const Photo* photo = RealPhoto(0);
@@ -312,13 +312,15 @@ void PaintByNumberRealPhoto(benchmark::State& state) {
     if (!big) {
         // A live step is never the process's first large work: the picture was read and grown
         // before. One step untimed lets the allocator settle as it has in the window by then.
-        benchmark::DoNotOptimize(MakePaintSheet(regions, width, height, options).solution.ScanLine(0));
+        const PaintSheet settling = MakePaintSheet(regions, width, height, options);
+        benchmark::DoNotOptimize(SheetBorders(settling).ScanLine(0));
     }
     for (auto _ : state) {
         const PaintSheet made = MakePaintSheet(regions, width, height, options); // as the window and the batch make it
         benchmark::DoNotOptimize(made.solution.ScanLine(0));
         sheetRegions = made.sheet.paintOf.size();
         if (!big) {
+            benchmark::DoNotOptimize(SheetBorders(made).ScanLine(0)); // the Colours view shows them
             continue;
         }
         const PaintByNumberPage page{TracedRegions(made), made.sheet, fit, made.solution};
