@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace dravolin {
@@ -13,24 +14,48 @@ namespace dravolin {
 // Appends `value` with at most `decimals` (0 to 5) decimals and no trailing zeros ("12.5", "3",
 // "-0.25").
 inline void AppendNumber(std::string& text, double value, int decimals = 2) {
-    // Called for every coordinate of a drawing: no pow() each time.
+    // Called for every coordinate of a drawing: whole numbers of units written digit by digit,
+    // no pow() and no floating-point formatting each time.
     constexpr double kUnits[] = {1, 10, 100, 1000, 10000, 100000};
-    const double unit = kUnits[decimals];
-    value = std::round(value * unit) / unit;
-    if (value == 0) {
-        value = 0; // no "-0"
+    const double units = std::round(value * kUnits[decimals]);
+    if (!(std::abs(units) < 1e15)) { // beyond any page: formatted as a double
+        value = units / kUnits[decimals];
+        char digits[400];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals).ptr;
+        std::string_view number(digits, static_cast<std::size_t>(end - digits));
+        if (number.find('.') != std::string_view::npos) {
+            number.remove_suffix(number.size() - number.find_last_not_of('0') - 1);
+            if (number.back() == '.') {
+                number.remove_suffix(1);
+            }
+        }
+        text += number;
+        return;
     }
-    char digits[64];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed,
-                                   decimals).ptr;
-    std::string_view number(digits, static_cast<std::size_t>(end - digits));
-    if (number.find('.') != std::string_view::npos) {
-        number.remove_suffix(number.size() - number.find_last_not_of('0') - 1);
-        if (number.back() == '.') {
-            number.remove_suffix(1);
+    const auto whole = static_cast<int64_t>(units);
+    auto left = static_cast<uint64_t>(whole < 0 ? -whole : whole);
+    char digits[24];
+    char* const end = digits + sizeof digits;
+    char* first = end;
+    bool trailing = true; // the decimals' zeros at the end are left out
+    for (int place = 0; place < decimals; ++place, left /= 10) {
+        const auto digit = static_cast<char>('0' + left % 10);
+        if (!trailing || digit != '0') {
+            *--first = digit;
+            trailing = false;
         }
     }
-    text += number;
+    if (!trailing) {
+        *--first = '.';
+    }
+    do {
+        *--first = static_cast<char>('0' + left % 10);
+        left /= 10;
+    } while (left != 0);
+    if (whole < 0) { // never "-0": a value that rounds to nothing is 0
+        *--first = '-';
+    }
+    text.append(first, end);
 }
 
 inline void AppendPoint(std::string& text, const Point& point) {

@@ -3,6 +3,7 @@
 #include "io/PdfWriter.h"
 #include "io/SvgWriter.h"
 #include "io/VectorPage.h"
+#include "io/VectorText.h"
 #include "trace/OutlineTracing.h"
 #include "trace/StrokeTracing.h"
 #include "trace/Thinning.h"
@@ -21,6 +22,7 @@
 
 #include <zlib.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -509,6 +511,46 @@ TEST_P(VectorFidelity, SingleStrokesFollowTheMiddleLinesOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, VectorFidelity, ::testing::Values(Format::Svg, Format::Pdf),
                          [](const auto& info) { return info.param == Format::Svg ? "Svg" : "Pdf"; });
+
+// A coordinate as the vector files write it: rounded to the decimals, formatted as a double,
+// its trailing zeros (and a bare point) left out, and never "-0".
+std::string PlainlyFormatted(double value, int decimals) {
+    const double unit = std::pow(10.0, decimals);
+    value = std::round(value * unit) / unit;
+    if (value == 0) {
+        value = 0;
+    }
+    char digits[400];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals).ptr;
+    std::string number(digits, end);
+    if (number.find('.') != std::string::npos) {
+        number.erase(number.find_last_not_of('0') + 1);
+        if (number.back() == '.') {
+            number.pop_back();
+        }
+    }
+    return number;
+}
+
+TEST(VectorText, NumbersAreWrittenAsFormattingTheRoundedValueWrites) {
+    std::mt19937_64 random(7);
+    std::vector<double> values{0, -0.0, 0.5, -0.5, 0.004, -0.004, 0.005, -0.005, 0.125, 1e-9, 9.995, 12.5, -3,
+                               123456.789, -98765.4321, 999999999.999, 1e14 + 0.25, 5e15, -7.3e20, 1e300, NAN};
+    std::uniform_real_distribution<double> unit(-1, 1);
+    for (int i = 0; i < 20000; ++i) {
+        values.push_back(unit(random) * std::pow(10.0, static_cast<double>(random() % 12) - 3));
+    }
+    for (int i = 0; i < 2000; ++i) { // halves and near halves of the last decimal
+        values.push_back(static_cast<double>(static_cast<int64_t>(random() % 2000000) - 1000000) / 200.0);
+    }
+    for (const double value : values) {
+        for (int decimals = 0; decimals <= 5; ++decimals) {
+            std::string written = "x";
+            AppendNumber(written, value, decimals);
+            ASSERT_EQ(written, "x" + PlainlyFormatted(value, decimals)) << value << " to " << decimals << " decimals";
+        }
+    }
+}
 
 TEST(SvgFile, IsXmlOnThePixelGridWithThePhysicalSize) {
     const Bitmap outLine = OutLineFromRows({"........", ".######.", ".#....#.", "........"});
