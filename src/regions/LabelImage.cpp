@@ -58,40 +58,6 @@ void AddRunsOfRow(const int32_t* row, int32_t width, int32_t y, std::vector<uint
 
 } // namespace
 
-// Each strip lists the labels it meets first, in order; the lists, joined in the strips' order,
-// keep each label's first appearance.
-std::vector<int32_t> FirstPixelOrder(std::span<const int32_t> labels, int32_t count, int32_t width,
-                                     ThreadPool* pool) {
-    const RowStrips strips = StripsOf(labels, width, pool);
-    std::vector<std::vector<int32_t>> met(static_cast<std::size_t>(strips.Count()));
-    ForEachStrip(strips, width, pool, [&](int strip, std::size_t begin, std::size_t end) {
-        std::vector<int32_t>& order = met[static_cast<std::size_t>(strip)];
-        std::vector<bool> seen(static_cast<std::size_t>(count), false);
-        int32_t previous = -1;
-        for (std::size_t p = begin; p < end; ++p) {
-            const int32_t label = labels[p];
-            if (label != previous) { // most pixels are their left neighbour's label
-                previous = label;
-                if (!seen[static_cast<std::size_t>(label)]) {
-                    seen[static_cast<std::size_t>(label)] = true;
-                    order.push_back(label);
-                }
-            }
-        }
-    });
-    std::vector<int32_t> order;
-    std::vector<bool> seen(static_cast<std::size_t>(count), false);
-    for (const std::vector<int32_t>& strip : met) {
-        for (const int32_t label : strip) {
-            if (!seen[static_cast<std::size_t>(label)]) {
-                seen[static_cast<std::size_t>(label)] = true;
-                order.push_back(label);
-            }
-        }
-    }
-    return order;
-}
-
 void Relabel(std::span<const int32_t> from, std::span<int32_t> to, const std::vector<int32_t>& table, int32_t width,
              ThreadPool* pool) {
     ForEachStrip(StripsOf(from, width, pool), width, pool, [&](int, std::size_t begin, std::size_t end) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "segment/ThreadPool.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -8,14 +10,51 @@
 
 namespace dravolin {
 
-class ThreadPool;
-
 // A picture's labels: one region number per pixel, rows of `width`. The passes over them run in
 // strips of rows on the pool; each gives the same result on any number of threads.
 
+// The labels (each below `count`) that labelOf(p) gives `pixels` pixels, in the order of their
+// first pixels, each once. Each strip lists the labels it meets first, in order; the lists,
+// joined in the strips' order, keep each label's first appearance.
+template <class LabelOf>
+std::vector<int32_t> FirstPixelOrderOf(std::size_t pixels, int32_t count, int32_t width, LabelOf labelOf,
+                                       ThreadPool* pool) {
+    const RowStrips strips(0, static_cast<int32_t>(width > 0 ? pixels / static_cast<std::size_t>(width) : 0), pool);
+    std::vector<std::vector<int32_t>> met(static_cast<std::size_t>(strips.Count()));
+    RunTasks(pool, strips.Count(), [&](int strip) {
+        std::vector<int32_t>& order = met[static_cast<std::size_t>(strip)];
+        std::vector<bool> seen(static_cast<std::size_t>(count), false);
+        int32_t previous = -1;
+        const std::size_t end = static_cast<std::size_t>(strips.End(strip)) * width;
+        for (std::size_t p = static_cast<std::size_t>(strips.First(strip)) * width; p < end; ++p) {
+            const int32_t label = labelOf(p);
+            if (label != previous) { // most pixels are their left neighbour's label
+                previous = label;
+                if (!seen[static_cast<std::size_t>(label)]) {
+                    seen[static_cast<std::size_t>(label)] = true;
+                    order.push_back(label);
+                }
+            }
+        }
+    });
+    std::vector<int32_t> order;
+    std::vector<bool> seen(static_cast<std::size_t>(count), false);
+    for (const std::vector<int32_t>& strip : met) {
+        for (const int32_t label : strip) {
+            if (!seen[static_cast<std::size_t>(label)]) {
+                seen[static_cast<std::size_t>(label)] = true;
+                order.push_back(label);
+            }
+        }
+    }
+    return order;
+}
+
 // The labels (each below `count`) in the order of their first pixels, each once.
-std::vector<int32_t> FirstPixelOrder(std::span<const int32_t> labels, int32_t count, int32_t width,
-                                     ThreadPool* pool);
+inline std::vector<int32_t> FirstPixelOrder(std::span<const int32_t> labels, int32_t count, int32_t width,
+                                            ThreadPool* pool) {
+    return FirstPixelOrderOf(labels.size(), count, width, [labels](std::size_t p) { return labels[p]; }, pool);
+}
 
 // Each pixel's label becomes `table[label]` (`from` and `to` may be the same labels).
 void Relabel(std::span<const int32_t> from, std::span<int32_t> to, const std::vector<int32_t>& table, int32_t width,

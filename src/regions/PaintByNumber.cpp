@@ -2,6 +2,7 @@
 
 #include "regions/Cielab.h"
 #include "regions/DistanceTransform.h"
+#include "regions/LabelImage.h"
 #include "regions/NearestPaints.h"
 #include "regions/RegionGraph.h"
 #include "segment/ThreadPool.h"
@@ -285,46 +286,25 @@ RegionGraph SplitByPaint(std::span<RichPixel> pixels, int32_t width, int32_t hei
 }
 
 // The records' groups as their roots in the graph, renumbered by first pixel: `nodeOf` gives
-// each group's node, and gets each new number's root. Each strip of rows lists the roots it
-// meets first, in order; joined in the strips' order, the lists keep each root's first pixel.
-// Gives the count.
+// each group's node, and gets each new number's root. Gives the count.
 int32_t RelabelByRoots(std::span<RichPixel> pixels, int32_t width, int32_t height, RegionGraph& graph,
                        std::vector<int32_t>& nodeOf, ThreadPool* pool) {
     std::vector<int32_t> rootOfGroup(nodeOf.size());
     for (std::size_t g = 0; g < nodeOf.size(); ++g) {
         rootOfGroup[g] = graph.Find(nodeOf[g]);
     }
-    const RowStrips strips(0, height, pool);
-    std::vector<std::vector<int32_t>> met(static_cast<std::size_t>(strips.Count()));
-    RunTasks(pool, strips.Count(), [&](int strip) {
-        std::vector<bool> seen(static_cast<std::size_t>(graph.Count()), false);
-        int32_t previous = -1; // most pixels are their left neighbour's group
-        const std::size_t end = static_cast<std::size_t>(strips.End(strip)) * width;
-        for (std::size_t p = static_cast<std::size_t>(strips.First(strip)) * width; p < end; ++p) {
-            if (pixels[p].group != previous) {
-                previous = pixels[p].group;
-                const int32_t root = rootOfGroup[static_cast<std::size_t>(previous)];
-                if (!seen[static_cast<std::size_t>(root)]) {
-                    seen[static_cast<std::size_t>(root)] = true;
-                    met[static_cast<std::size_t>(strip)].push_back(root);
-                }
-            }
-        }
-    });
     std::vector<int32_t> number(static_cast<std::size_t>(graph.Count()), -1); // by root
-    nodeOf.clear();
-    for (const std::vector<int32_t>& roots : met) {
-        for (const int32_t root : roots) {
-            if (number[static_cast<std::size_t>(root)] < 0) {
-                number[static_cast<std::size_t>(root)] = static_cast<int32_t>(nodeOf.size());
-                nodeOf.push_back(root);
-            }
-        }
+    nodeOf = FirstPixelOrderOf(pixels.size(), graph.Count(), width, [&](std::size_t p) {
+        return rootOfGroup[static_cast<std::size_t>(pixels[p].group)];
+    }, pool);
+    for (std::size_t n = 0; n < nodeOf.size(); ++n) {
+        number[static_cast<std::size_t>(nodeOf[n])] = static_cast<int32_t>(n);
     }
     std::vector<int32_t>& numberOfGroup = rootOfGroup;
     for (int32_t& n : numberOfGroup) {
         n = number[static_cast<std::size_t>(n)];
     }
+    const RowStrips strips(0, height, pool);
     RunTasks(pool, strips.Count(), [&](int strip) {
         const std::size_t end = static_cast<std::size_t>(strips.End(strip)) * width;
         for (std::size_t p = static_cast<std::size_t>(strips.First(strip)) * width; p < end; ++p) {
