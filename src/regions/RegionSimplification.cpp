@@ -124,13 +124,14 @@ int32_t GrowFine(std::span<const RichPixel> pixels, int32_t width, int32_t heigh
             left = best == gone ? std::min(left, up) : best;
         }
     }
-    // Regions renumbered by their first pixel, in strips on the pool: a region's first pixel is
-    // that of the first of its labels, so the labels in the order of their first pixels number
-    // their roots in the order of theirs.
+    // Regions renumbered by their first pixel. Labels are made in row order, each at its first
+    // pixel, so they stand in the order of their first pixels already; a region's first pixel is
+    // that of the first of its labels, so numbering their roots as the labels come numbers the
+    // regions in the order of theirs.
     std::vector<int32_t> number(regions.size(), -1); // by root
     std::vector<int32_t> numberOfLabel(regions.size());
     int32_t count = 0;
-    for (const int32_t label : FirstPixelOrder(labels, static_cast<int32_t>(regions.size()), width, pool)) {
+    for (int32_t label = 0; label < static_cast<int32_t>(regions.size()); ++label) {
         int32_t& n = number[static_cast<std::size_t>(find(label))];
         if (n < 0) {
             n = count++;
