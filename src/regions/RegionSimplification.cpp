@@ -687,12 +687,15 @@ int32_t SimplifyRegions(std::span<RichPixel> pixels, int32_t width, int32_t heig
     FineStages& stages = kept != nullptr ? *kept->stages_ : alone;
     FineStage& stage = StageFor(stages, pixels, width, height, fineThreshold, target, pool);
     const int32_t fineCount = stage.count;
-    RegionGraph graph = stage.graph;
+    // A kept stage is merged on copies, for the next simplification; one not kept is used up.
+    RegionGraph graph = kept != nullptr ? stage.graph : std::move(stage.graph);
     int32_t regions = stage.regions;
-    // The merging reads the stage's labels and writes labels of its own, half the size of the
-    // records; the records get them at the end.
-    auto& labels = stages.labels;
-    labels.resize(pixels.size());
+    // The merging writes labels of its own, half the size of the records (which get them at the
+    // end): in place of the stage's when they are not kept, else in a buffer kept beside them.
+    if (kept != nullptr) {
+        stages.labels.resize(pixels.size());
+    }
+    const std::span<int32_t> labels = kept != nullptr ? std::span<int32_t>(stages.labels) : std::span<int32_t>(stage.labels);
     // Twice the count first: the unpaintable regions merge away, then Ward's order brings it
     // down to the count (two paintable neighbours merged keep one area), checked again.
     if (target > 0) {
