@@ -266,6 +266,7 @@ std::string ProcessImage(const std::string& image, const BatchOptions& options) 
                                          .regionCount = options.regionCount,
                                          .smallestRegionHundredthsMm2 = options.smallestRegionHundredthsMm2});
         started.SetPaper(options.paper ? *options.paper : LocalePaper());
+        started.KeepFineRegions(options.sensitivity.has_value()); // for the sensitivity's regrowth
         Document document = Document::FromPicture(ReadColorImage(image), image, started,
                                                   ColorImageUse::DroppedOnceRead);
         if (options.sensitivity) {

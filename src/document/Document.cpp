@@ -38,6 +38,7 @@ Document Document::Following(const Document& before, const ProjectSettings& sett
     document.outLineFileName_ = before.outLineFileName_;
     document.maxColorDistance_ = before.maxColorDistance_;
     document.paper_ = before.paper_;
+    document.keepsFineRegions_ = before.keepsFineRegions_;
     document.width_ = width;
     document.height_ = height;
     document.imageLoaded_ = true;
@@ -187,7 +188,7 @@ void Document::GrowGroups(int32_t threshold, const SimplifyOptions& simplified) 
         pixGroupCount_ = GrowRegions(richPixels_, width_, height_, threshold, &ThreadPool::Shared());
     } else {
         pixGroupCount_ = SimplifyRegions(richPixels_, width_, height_, kFineThreshold, simplified, &ThreadPool::Shared(),
-                                         &fineRegions_);
+                                         keepsFineRegions_ ? &fineRegions_ : nullptr);
     }
     groupsGrownAt_ = threshold;
     groupsSimplified_ = simplified;

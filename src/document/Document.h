@@ -179,6 +179,11 @@ class Document {
     // A later simplification grows them anew, to the same regions.
     void ReleaseFineRegions() { fineRegions_ = FineRegions(); }
 
+    // Whether a simplification keeps the fine regions for the next one (the default), carried
+    // to the documents that follow this one. A document simplified only once (the batch tool's,
+    // with no sensitivity to apply) need not: its simplification then merges in place of them.
+    void KeepFineRegions(bool keep) { keepsFineRegions_ = keep; }
+
   private:
     Document(const Document&) = default;
     // A picture of that size opened after `before`: its names and largest distance carried over.
@@ -207,6 +212,7 @@ class Document {
     int32_t groupsGrownAt_ = -1; // the threshold the groups were grown at; -1: as stored
     SimplifyOptions groupsSimplified_; // and how they were simplified then
     FineRegions fineRegions_;          // the picture's fine regions, for the next simplification
+    bool keepsFineRegions_ = true;
     Paper paper_{210, 297, 10, 10, 10, 10};
     std::size_t growths_ = 0;
     std::size_t groupsVersion_ = 0; // changes whenever the groups may have

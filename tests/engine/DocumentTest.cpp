@@ -68,20 +68,27 @@ TEST(Document, KeepsOrDropsTheColourImageWithTheSameResult) {
 }
 
 // The fine regions a simplified document keeps make its next simplification quicker, never
-// different: let go, the same sensitivity step gives the same groups and OutLine.
+// different: let go, or never kept, the same sensitivity step gives the same groups and OutLine.
 TEST(Document, ReleasedFineRegionsGrowAgainToTheSameRegions) {
     const Bitmap picture = testing::BitmapFromPixels(testing::MakePixels(testing::Texture::PhotoLike, 90, 60, 7), 90, 60);
     // No count: the sensitivity says how many regions.
-    const Document started(ProjectSettings{.smallestRegionHundredthsMm2 = 1});
+    const ProjectSettings settings{.smallestRegionHundredthsMm2 = 1};
+    const Document started(settings);
+    Document keepingNone(settings);
+    keepingNone.KeepFineRegions(false);
     Document kept = Document::FromPicture(picture, {}, started);
     Document released = Document::FromPicture(picture, {}, started);
+    Document neverKept = Document::FromPicture(picture, {}, keepingNone);
+    EXPECT_TRUE(neverKept == kept);
     released.ReleaseFineRegions();
     std::set<int32_t> counts;
     for (const int sensitivity : {20, 10}) {
         ASSERT_TRUE(kept.ApplySensitivity(sensitivity));
         ASSERT_TRUE(released.ApplySensitivity(sensitivity));
+        ASSERT_TRUE(neverKept.ApplySensitivity(sensitivity));
         EXPECT_EQ(testing::GroupsOf(released.richPixels()), testing::GroupsOf(kept.richPixels())) << sensitivity;
         EXPECT_TRUE(*released.outLineImage() == *kept.outLineImage()) << sensitivity;
+        EXPECT_TRUE(neverKept == kept) << sensitivity;
         counts.insert(kept.pixGroupCount());
         released.ReleaseFineRegions();
     }
