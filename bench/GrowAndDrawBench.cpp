@@ -313,14 +313,14 @@ void PaintByNumberRealPhoto(benchmark::State& state) {
         // A live step is never the process's first large work: the picture was read and grown
         // before. One step untimed lets the allocator settle as it has in the window by then.
         const PaintSheet settling = MakePaintSheet(regions, width, height, options);
-        benchmark::DoNotOptimize(SheetBorders(settling).ScanLine(0));
+        benchmark::DoNotOptimize(SheetBorders(settling, regions).ScanLine(0));
     }
     for (auto _ : state) {
         const PaintSheet made = MakePaintSheet(regions, width, height, options); // as the window and the batch make it
         benchmark::DoNotOptimize(made.solution.ScanLine(0));
         sheetRegions = made.sheet.paintOf.size();
         if (!big) {
-            benchmark::DoNotOptimize(SheetBorders(made).ScanLine(0)); // the Colours view shows them
+            benchmark::DoNotOptimize(SheetBorders(made, regions).ScanLine(0)); // the Colours view shows them
             continue;
         }
         const PaintByNumberPage page{TracedRegions(made), made.sheet, fit, made.solution};
@@ -350,8 +350,10 @@ void NearestPaintsRealPhoto(benchmark::State& state) {
     const int32_t width = photo->image.Width(), height = photo->image.Height();
     std::vector<RichPixel> regions = photo->pixels;
     const int32_t count = SimplifyRegions(regions, width, height, kFineThreshold, {300, 0});
+    std::vector<int32_t> labels;
+    CompactGroups(regions, labels);
     std::vector<Lab> paints;
-    for (const Paint& paint : KMeansPalette(regions, count, 16)) {
+    for (const Paint& paint : KMeansPalette(regions, labels, count, 16)) {
         paints.push_back(LabOfLinear(kLinearLight[paint.rgb[0]], kLinearLight[paint.rgb[1]], kLinearLight[paint.rgb[2]]));
     }
     const int32_t reach = BlurReach(FitOnPaper(Paper{210, 297, 10, 10, 10, 10}, width, height).mmPerPixel);

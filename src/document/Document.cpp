@@ -150,15 +150,15 @@ const Bitmap* Document::ColoursImage() {
         return nullptr;
     }
     if (!meanColours_ || meanColoursVersion_ != groupsVersion_) {
-        std::vector<RichPixel> regions = richPixels_;
-        const int32_t count = CompactGroups(regions); // stored groups may be any numbers
-        const std::vector<FillColour> colours = MeanColours(regions, count);
+        std::vector<int32_t> regions;
+        const int32_t count = CompactGroups(richPixels_, regions); // stored groups may be any numbers
+        const std::vector<FillColour> colours = MeanColours(richPixels_, regions, count);
         auto image = std::make_shared<Bitmap>(width_, height_);
         for (int32_t y = 0; y < height_; ++y) {
             uint8_t* row = image->ScanLine(y);
             for (int32_t x = 0; x < width_; ++x) {
                 const FillColour& colour =
-                    colours[static_cast<std::size_t>(regions[static_cast<std::size_t>(y) * width_ + x].group)];
+                    colours[static_cast<std::size_t>(regions[static_cast<std::size_t>(y) * width_ + x])];
                 row[3 * x] = colour.blue, row[3 * x + 1] = colour.green, row[3 * x + 2] = colour.red;
             }
         }
@@ -170,7 +170,7 @@ const Bitmap* Document::ColoursImage() {
 
 const Bitmap* Document::ColoursOutLine() {
     if (const PaintSheet* sheet = Sheet()) {
-        return &SheetBorders(*sheet);
+        return &SheetBorders(*sheet, richPixels_);
     }
     return outLineImage_ ? &*outLineImage_ : nullptr;
 }

@@ -46,9 +46,9 @@ bool WritePaintByNumberExport(std::FILE* file, const PaintSheet& sheet, ExportFo
             paints.push_back(paint.rgb);
         }
         return WritePalettePng(file, width, height, paints, [&](int32_t y, uint8_t* row) {
-            const RichPixel* pixel = sheet.pixels.data() + static_cast<std::size_t>(y) * width;
+            const int32_t* region = sheet.regions.data() + static_cast<std::size_t>(y) * width;
             for (int32_t x = 0; x < width; ++x) {
-                row[x] = static_cast<uint8_t>(sheet.sheet.paintOf[static_cast<std::size_t>(pixel[x].group)]);
+                row[x] = static_cast<uint8_t>(sheet.sheet.paintOf[static_cast<std::size_t>(region[x])]);
             }
         });
     }

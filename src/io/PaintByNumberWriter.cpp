@@ -283,17 +283,16 @@ bool WritePaintByNumberPdf(std::FILE* file, const PaintByNumberPage& page, doubl
 PaintSheet MakePaintSheet(std::span<const RichPixel> pixels, int32_t width, int32_t height,
                           const PaintByNumberOptions& options) {
     PaintSheet made;
-    made.pixels.assign(pixels.begin(), pixels.end());
-    const int32_t regions = CompactGroups(made.pixels);
-    made.sheet = MakePaintByNumber(made.pixels, width, height, regions, options, &ThreadPool::Shared());
-    made.solution = PaintedSolution(made.pixels, width, height, made.sheet);
+    const int32_t regions = CompactGroups(pixels, made.regions);
+    made.sheet = MakePaintByNumber(pixels, made.regions, width, height, regions, options, &ThreadPool::Shared());
+    made.solution = PaintedSolution(made.regions, width, height, made.sheet);
     return made;
 }
 
-const Bitmap& SheetBorders(const PaintSheet& sheet) {
+const Bitmap& SheetBorders(const PaintSheet& sheet, std::span<const RichPixel> pixels) {
     std::call_once(sheet.drawn->once, [&] {
         Bitmap borders(sheet.solution.Width(), sheet.solution.Height());
-        DrawOutLine(sheet.pixels, borders, &ThreadPool::Shared());
+        DrawOutLine(pixels, sheet.regions, borders, &ThreadPool::Shared());
         sheet.drawn->borders = std::move(borders);
     });
     return sheet.drawn->borders;
@@ -301,12 +300,13 @@ const Bitmap& SheetBorders(const PaintSheet& sheet) {
 
 const VectorDrawing& TracedRegions(const PaintSheet& sheet) {
     std::call_once(sheet.traced->once, [&] {
-        sheet.traced->drawing = TraceRegionBorders(sheet.pixels, sheet.solution.Width(), sheet.solution.Height());
+        sheet.traced->drawing = TraceRegionBorders(std::span<const int32_t>(sheet.regions), sheet.solution.Width(),
+                                                   sheet.solution.Height());
     });
     return sheet.traced->drawing;
 }
 
-Bitmap PaintedSolution(std::span<const RichPixel> pixels, int32_t width, int32_t height, const PaintByNumber& sheet) {
+Bitmap PaintedSolution(std::span<const int32_t> regions, int32_t width, int32_t height, const PaintByNumber& sheet) {
     Bitmap painted = Bitmap::ToBeFilled(width, height);
     const std::size_t padding = painted.Stride() - 3 * static_cast<std::size_t>(width);
     const RowStrips strips(0, height, &ThreadPool::Shared());
@@ -314,7 +314,7 @@ Bitmap PaintedSolution(std::span<const RichPixel> pixels, int32_t width, int32_t
         for (int32_t y = strips.First(strip); y < strips.End(strip); ++y) {
             uint8_t* row = painted.ScanLine(y);
             for (int32_t x = 0; x < width; ++x) {
-                const auto region = static_cast<std::size_t>(pixels[static_cast<std::size_t>(y) * width + x].group);
+                const auto region = static_cast<std::size_t>(regions[static_cast<std::size_t>(y) * width + x]);
                 const Paint& paint = sheet.palette[static_cast<std::size_t>(sheet.paintOf[region])];
                 row[3 * x] = paint.rgb[2], row[3 * x + 1] = paint.rgb[1], row[3 * x + 2] = paint.rgb[0];
             }

@@ -13,10 +13,10 @@
 
 namespace dravolin {
 
-// A paint-by-number sheet made from a picture's groups: the records with the sheet's regions as
-// their groups, the sheet and its coloured solution.
+// A paint-by-number sheet made from a picture's groups: the sheet's region of each pixel, the
+// sheet and its coloured solution.
 struct PaintSheet {
-    std::vector<RichPixel> pixels;
+    std::vector<int32_t> regions;
     PaintByNumber sheet;
     Bitmap solution;
 
@@ -34,14 +34,13 @@ struct PaintSheet {
     std::shared_ptr<Traced> traced = std::make_shared<Traced>();
 };
 
-// The sheet of the records' groups (numbered any way a project stores them), its solution and
-// its borders.
+// The sheet of the records' groups (numbered any way a project stores them) and its solution.
 PaintSheet MakePaintSheet(std::span<const RichPixel> pixels, int32_t width, int32_t height,
                           const PaintByNumberOptions& options);
 
-// The sheet's regions' borders drawn as an OutLine is, the first time they are asked for (from
-// any thread).
-const Bitmap& SheetBorders(const PaintSheet& sheet);
+// The sheet's regions' borders drawn as an OutLine is (the records' drawn and erased pixels
+// too, as they are then), the first time they are asked for (from any thread).
+const Bitmap& SheetBorders(const PaintSheet& sheet, std::span<const RichPixel> pixels);
 
 // The borders of the sheet's regions (TraceRegionBorders), traced the first time they are asked
 // for (from any thread).
@@ -79,6 +78,6 @@ bool WritePaintByNumberSvg(std::FILE* file, const PaintByNumberPage& page, doubl
 bool WritePaintByNumberPdf(std::FILE* file, const PaintByNumberPage& page, double clearanceMm);
 
 // The coloured solution at the picture's own size: each pixel in its region's paint.
-Bitmap PaintedSolution(std::span<const RichPixel> pixels, int32_t width, int32_t height, const PaintByNumber& sheet);
+Bitmap PaintedSolution(std::span<const int32_t> regions, int32_t width, int32_t height, const PaintByNumber& sheet);
 
 } // namespace dravolin

@@ -97,7 +97,8 @@ struct ColourSums {
 
 // In a fixed number of parts of the pixels, added up in order: the same sums on any number of
 // threads.
-RegionStats StatsOf(std::span<const RichPixel> pixels, int32_t regions, ThreadPool* pool) {
+RegionStats StatsOf(std::span<const RichPixel> pixels, std::span<const int32_t> labels, int32_t regions,
+                    ThreadPool* pool) {
     constexpr int kParts = 8;
     std::vector<ColourSums> sums(kParts);
     RunTasks(pool, kParts, [&](int part) {
@@ -105,7 +106,7 @@ RegionStats StatsOf(std::span<const RichPixel> pixels, int32_t regions, ThreadPo
         own.Reach(static_cast<std::size_t>(regions));
         const std::size_t end = pixels.size() * static_cast<std::size_t>(part + 1) / kParts;
         for (std::size_t p = pixels.size() * static_cast<std::size_t>(part) / kParts; p < end; ++p) {
-            own.Add(pixels[p].group, pixels[p]);
+            own.Add(labels[p], pixels[p]);
         }
     });
     for (std::size_t part = 1; part < sums.size(); ++part) {
@@ -236,10 +237,10 @@ NumberPlace PlaceOf(const FarthestPixel& pixel) {
 
 // Each region's number place (the records' groups, 0 … regions − 1): the centre of the largest
 // circle inside it.
-std::vector<NumberPlace> NumberPlaces(std::span<const RichPixel> pixels, int32_t width, int32_t height,
+std::vector<NumberPlace> NumberPlaces(std::span<const int32_t> labels, int32_t width, int32_t height,
                                       int32_t regions, ThreadPool* pool) {
     const std::vector<FarthestPixel> farthest = FarthestPixels(0, 0, width, height, regions, [&](int32_t x, int32_t y) {
-        return pixels[static_cast<std::size_t>(y) * width + x].group;
+        return labels[static_cast<std::size_t>(y) * width + x];
     }, pool);
     std::vector<NumberPlace> places;
     places.reserve(farthest.size());
@@ -261,9 +262,9 @@ int64_t SmallestNumberArea(const PaintByNumberOptions& options) {
 }
 
 // The key of a pixel's region and nearest paint.
-auto PaintKey(std::span<const RichPixel> pixels, const std::vector<uint8_t>& nearestPaint) {
-    return [pixels, &nearestPaint](std::size_t p) {
-        return static_cast<uint64_t>(pixels[p].group) << 8 | nearestPaint[p];
+auto PaintKey(std::span<const int32_t> labels, const std::vector<uint8_t>& nearestPaint) {
+    return [labels, &nearestPaint](std::size_t p) {
+        return static_cast<uint64_t>(labels[p]) << 8 | nearestPaint[p];
     };
 }
 
@@ -271,31 +272,30 @@ auto PaintKey(std::span<const RichPixel> pixels, const std::vector<uint8_t>& nea
 // into bands, as a painter would paint it); parts too small to hold a number then join their
 // cheapest neighbour, the smallest first. Gives the graph of the parts (the records' groups,
 // numbered by first pixel) with those joins made.
-RegionGraph SplitByPaint(std::span<RichPixel> pixels, int32_t width, int32_t height,
+RegionGraph SplitByPaint(std::span<const RichPixel> pixels, std::span<int32_t> labels, int32_t width, int32_t height,
                          const std::vector<uint8_t>& nearestPaint, int64_t smallest, ThreadPool* pool) {
-    const int32_t parts = ConnectedParts(width, height, PaintKey(pixels, nearestPaint),
+    const int32_t parts = ConnectedParts(width, height, PaintKey(labels, nearestPaint),
                                          [&](std::size_t begin, std::size_t end, int32_t part) {
-                                             for (std::size_t p = begin; p < end; ++p) {
-                                                 pixels[p].group = part;
-                                             }
+                                             std::fill(labels.begin() + static_cast<std::ptrdiff_t>(begin),
+                                                       labels.begin() + static_cast<std::ptrdiff_t>(end), part);
                                          },
                                          pool);
-    RegionGraph graph = BuildGraph(pixels, width, height, parts, pool);
+    RegionGraph graph = BuildGraph(pixels, labels, width, height, parts, pool);
     MergeSmall(graph, RootsSmallerThan(graph, parts, smallest), smallest, parts);
     return graph;
 }
 
 // The records' groups as their roots in the graph, renumbered by first pixel: `nodeOf` gives
 // each group's node, and gets each new number's root. Gives the count.
-int32_t RelabelByRoots(std::span<RichPixel> pixels, int32_t width, int32_t height, RegionGraph& graph,
+int32_t RelabelByRoots(std::span<int32_t> labels, int32_t width, int32_t height, RegionGraph& graph,
                        std::vector<int32_t>& nodeOf, ThreadPool* pool) {
     std::vector<int32_t> rootOfGroup(nodeOf.size());
     for (std::size_t g = 0; g < nodeOf.size(); ++g) {
         rootOfGroup[g] = graph.Find(nodeOf[g]);
     }
     std::vector<int32_t> number(static_cast<std::size_t>(graph.Count()), -1); // by root
-    nodeOf = FirstPixelOrderOf(pixels.size(), graph.Count(), width, [&](std::size_t p) {
-        return rootOfGroup[static_cast<std::size_t>(pixels[p].group)];
+    nodeOf = FirstPixelOrderOf(labels.size(), graph.Count(), width, [&](std::size_t p) {
+        return rootOfGroup[static_cast<std::size_t>(labels[p])];
     }, pool);
     for (std::size_t n = 0; n < nodeOf.size(); ++n) {
         number[static_cast<std::size_t>(nodeOf[n])] = static_cast<int32_t>(n);
@@ -308,7 +308,7 @@ int32_t RelabelByRoots(std::span<RichPixel> pixels, int32_t width, int32_t heigh
     RunTasks(pool, strips.Count(), [&](int strip) {
         const std::size_t end = static_cast<std::size_t>(strips.End(strip)) * width;
         for (std::size_t p = static_cast<std::size_t>(strips.First(strip)) * width; p < end; ++p) {
-            pixels[p].group = numberOfGroup[static_cast<std::size_t>(pixels[p].group)];
+            labels[p] = numberOfGroup[static_cast<std::size_t>(labels[p])];
         }
     });
     return static_cast<int32_t>(nodeOf.size());
@@ -331,9 +331,9 @@ struct Box {
 // renumbered; `rootOf_` gives each of those groups' root then.
 class SheetRegions {
   public:
-    SheetRegions(std::span<RichPixel> pixels, int32_t width, int32_t height, RegionGraph graph,
+    SheetRegions(std::span<int32_t> labels, int32_t width, int32_t height, RegionGraph graph,
                  const std::vector<Lab>& paints, const PaintByNumberOptions& options, ThreadPool* pool)
-        : pixels_(pixels), width_(width), height_(height), graph_(std::move(graph)), paints_(paints),
+        : labels_(labels), width_(width), height_(height), graph_(std::move(graph)), paints_(paints),
           options_(options), pool_(pool), paintOf_(static_cast<std::size_t>(graph_.Count())),
           place_(paintOf_.size()), box_(paintOf_.size()), rootOf_(paintOf_.size()) {
         std::iota(rootOf_.begin(), rootOf_.end(), 0);
@@ -356,8 +356,8 @@ class SheetRegions {
 
     // Renumbers the records by root and finds every region's place and box.
     void MeasureAll() {
-        RelabelByRoots(pixels_, width_, height_, graph_, rootOf_, pool_);
-        const std::vector<NumberPlace> places = NumberPlaces(pixels_, width_, height_, Count(), pool_);
+        RelabelByRoots(labels_, width_, height_, graph_, rootOf_, pool_);
+        const std::vector<NumberPlace> places = NumberPlaces(labels_, width_, height_, Count(), pool_);
         const std::vector<Box> boxes = Boxes();
         for (std::size_t n = 0; n < rootOf_.size(); ++n) {
             place_[static_cast<std::size_t>(rootOf_[n])] = places[n];
@@ -393,7 +393,7 @@ class SheetRegions {
                 place_[static_cast<std::size_t>(r)] = PlaceOf(FarthestPixels(
                     box.left, box.top, box.right - box.left, box.bottom - box.top, 1,
                     [&](int32_t x, int32_t y) {
-                        const auto group = static_cast<std::size_t>(pixels_[static_cast<std::size_t>(y) * width_ + x].group);
+                        const auto group = static_cast<std::size_t>(labels_[static_cast<std::size_t>(y) * width_ + x]);
                         return now[group] == r ? 0 : -1;
                     },
                     pool_)[0]);
@@ -405,7 +405,7 @@ class SheetRegions {
 
     // The sheet: the records renumbered by root, each region's paint and place, the shares.
     void Finish(PaintByNumber& sheet) {
-        RelabelByRoots(pixels_, width_, height_, graph_, rootOf_, pool_);
+        RelabelByRoots(labels_, width_, height_, graph_, rootOf_, pool_);
         sheet.paintOf.clear();
         sheet.places.clear();
         sheet.share.assign(sheet.palette.size(), 0);
@@ -413,7 +413,7 @@ class SheetRegions {
             sheet.paintOf.push_back(paintOf_[static_cast<std::size_t>(r)]);
             sheet.places.push_back(place_[static_cast<std::size_t>(r)]);
             sheet.share[static_cast<std::size_t>(sheet.paintOf.back())] +=
-                static_cast<double>(graph_.Size(r)) / static_cast<double>(pixels_.size());
+                static_cast<double>(graph_.Size(r)) / static_cast<double>(labels_.size());
         }
     }
 
@@ -425,13 +425,13 @@ class SheetRegions {
         RunTasks(pool_, strips.Count(), [&](int strip) {
             std::vector<Box>& boxes = stripBoxes[static_cast<std::size_t>(strip)];
             for (int32_t y = strips.First(strip); y < strips.End(strip); ++y) {
-                const RichPixel* row = pixels_.data() + static_cast<std::size_t>(y) * width_;
+                const int32_t* row = labels_.data() + static_cast<std::size_t>(y) * width_;
                 for (int32_t x = 0; x < width_;) {
                     const int32_t start = x;
-                    while (x < width_ && row[x].group == row[start].group) {
+                    while (x < width_ && row[x] == row[start]) {
                         ++x;
                     }
-                    boxes[static_cast<std::size_t>(row[start].group)].Add({start, y, x, y + 1});
+                    boxes[static_cast<std::size_t>(row[start])].Add({start, y, x, y + 1});
                 }
             }
         });
@@ -467,7 +467,7 @@ class SheetRegions {
         roots_ = std::move(roots);
     }
 
-    std::span<RichPixel> pixels_;
+    std::span<int32_t> labels_;
     int32_t width_, height_;
     RegionGraph graph_;
     const std::vector<Lab>& paints_;
@@ -483,15 +483,17 @@ class SheetRegions {
 
 } // namespace
 
-int32_t CompactGroups(std::span<RichPixel> pixels) {
+int32_t CompactGroups(std::span<const RichPixel> pixels, std::vector<int32_t>& labels) {
     std::unordered_map<int32_t, int32_t> number;
+    labels.clear();
+    labels.reserve(pixels.size()); // written in order: no pages touched twice
     int32_t previous = 0, previousNumber = -1; // runs of one group are the usual case
-    for (RichPixel& pixel : pixels) {
+    for (const RichPixel& pixel : pixels) {
         if (pixel.group != previous || previousNumber < 0) {
             previous = pixel.group;
             previousNumber = number.try_emplace(pixel.group, static_cast<int32_t>(number.size())).first->second;
         }
-        pixel.group = previousNumber;
+        labels.push_back(previousNumber);
     }
     return static_cast<int32_t>(number.size());
 }
@@ -614,14 +616,17 @@ std::vector<Paint> PaletteByKMeans(const RegionStats& stats, int32_t colours) {
 // paint of `first`, k-means over the bands' mean colours (each weighted by its pixels). The bands
 // of a gradient need colours that the regions' means alone average away. Every second pixel of
 // every second row is enough to weigh them.
-std::vector<Paint> PaletteOfBands(std::span<const RichPixel> pixels, int32_t width, int32_t height, int32_t regions,
+std::vector<Paint> PaletteOfBands(std::span<const RichPixel> pixels, std::span<const int32_t> labels, int32_t width,
+                                  int32_t height, int32_t regions,
                                   const std::vector<Paint>& first, int32_t colours, int32_t reach, ThreadPool* pool) {
     const int32_t halfWidth = (width + 1) / 2, halfHeight = (height + 1) / 2;
     std::vector<RichPixel> half;
     half.reserve(static_cast<std::size_t>(halfWidth) * halfHeight);
     for (int32_t y = 0; y < height; y += 2) {
         for (int32_t x = 0; x < width; x += 2) {
-            half.push_back(pixels[static_cast<std::size_t>(y) * width + x]);
+            const std::size_t p = static_cast<std::size_t>(y) * width + x;
+            half.push_back(pixels[p]);
+            half.back().group = labels[p];
         }
     }
     const std::vector<uint8_t> nearest =
@@ -640,9 +645,9 @@ std::vector<Paint> PaletteOfBands(std::span<const RichPixel> pixels, int32_t wid
 
 } // namespace
 
-std::vector<Paint> KMeansPalette(std::span<const RichPixel> pixels, int32_t regions, int32_t colours,
-                                 ThreadPool* pool) {
-    return PaletteByKMeans(StatsOf(pixels, regions, pool), colours);
+std::vector<Paint> KMeansPalette(std::span<const RichPixel> pixels, std::span<const int32_t> labels, int32_t regions,
+                                 int32_t colours, ThreadPool* pool) {
+    return PaletteByKMeans(StatsOf(pixels, labels, regions, pool), colours);
 }
 
 double NumberHeightMm(double radiusMm, int digits, double clearanceMm) {
@@ -650,22 +655,22 @@ double NumberHeightMm(double radiusMm, int digits, double clearanceMm) {
     return std::max(radiusMm - clearanceMm, 0.0) / halfDiagonal;
 }
 
-PaintByNumber MakePaintByNumber(std::span<RichPixel> pixels, int32_t width, int32_t height, int32_t regions,
-                                const PaintByNumberOptions& options, ThreadPool* pool) {
+PaintByNumber MakePaintByNumber(std::span<const RichPixel> pixels, std::span<int32_t> labels, int32_t width,
+                                int32_t height, int32_t regions, const PaintByNumberOptions& options, ThreadPool* pool) {
     PaintByNumber sheet;
     const int32_t colours = std::clamp(options.colours, 2, 64);
     const int32_t reach = BlurReach(options.mmPerPixel);
-    sheet.palette = options.palette.empty() ? KMeansPalette(pixels, regions, colours, pool) : options.palette;
+    sheet.palette = options.palette.empty() ? KMeansPalette(pixels, labels, regions, colours, pool) : options.palette;
     if (sheet.palette.empty() || pixels.empty()) {
         return sheet;
     }
     if (options.palette.empty()) {
-        sheet.palette = PaletteOfBands(pixels, width, height, regions, sheet.palette, colours, reach, pool);
+        sheet.palette = PaletteOfBands(pixels, labels, width, height, regions, sheet.palette, colours, reach, pool);
     }
     const std::vector<Lab> paints = LabsOf(sheet.palette);
     SheetRegions sheetRegions(
-        pixels, width, height,
-        SplitByPaint(pixels, width, height, NearestPaints(pixels, width, height, paints, reach, pool),
+        labels, width, height,
+        SplitByPaint(pixels, labels, width, height, NearestPaints(pixels, width, height, paints, reach, pool),
                      SmallestNumberArea(options), pool),
         paints, options, pool);
     sheetRegions.PaintAndJoin();

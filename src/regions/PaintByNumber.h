@@ -47,8 +47,8 @@ struct NumberPlace {
     double radius = 0; // pixels
 };
 
-// A paint-by-number sheet: the records' groups are its regions; each has a paint and a place
-// for its number; `share` is each paint's part of the picture (0 to 1).
+// A paint-by-number sheet: its regions are labels by pixel (0 … regions − 1); each has a paint
+// and a place for its number; `share` is each paint's part of the picture (0 to 1).
 struct PaintByNumber {
     std::vector<Paint> palette;
     std::vector<int32_t> paintOf; // by region: an index into the palette
@@ -69,26 +69,27 @@ struct PaintByNumberOptions {
 // The paints by k-means in CIELAB over the regions' mean colours, each weighted by its area:
 // deterministic (the first centre the heaviest region, each next one the region farthest from
 // the centres so far, weighted), then rounds of Lloyd's until nothing moves. Named "Colour N".
-std::vector<Paint> KMeansPalette(std::span<const RichPixel> pixels, int32_t regions, int32_t colours,
-                                 ThreadPool* pool = nullptr);
+std::vector<Paint> KMeansPalette(std::span<const RichPixel> pixels, std::span<const int32_t> labels, int32_t regions,
+                                 int32_t colours, ThreadPool* pool = nullptr);
 
-// Turns the regions (the records' groups, 0 … regions − 1) into a sheet: each region splits
-// where its pixels (their colours blurred over a quarter of a millimetre on the page) are nearest
-// to different paints, a band of each paint, as a painter would paint a gradient (without a
-// palette of the user's, the paints are chosen by KMeansPalette, then again over the bands the
-// first choice cuts the regions into: the bands need colours the regions' means average away);
-// a part too small to hold a number joins its
+// Turns the regions (`labels`, 0 … regions − 1, by pixel; the colours are the records') into a
+// sheet: each region splits where its pixels (their colours blurred over a quarter of a
+// millimetre on the page) are nearest to different paints, a band of each paint, as a painter
+// would paint a gradient (without a palette of the user's, the paints are chosen by
+// KMeansPalette, then again over the bands the first choice cuts the regions into: the bands
+// need colours the regions' means average away); a part too small to hold a number joins its
 // cheapest neighbour (Ward's cost: the least colour error). Then each region takes the paint
 // nearest its mean colour; neighbours with the same paint merge; a region whose number would be
-// smaller than the smallest size joins its cheapest neighbour, until every number fits. Groups
-// are renumbered by their first pixel; the colours are left as they are. With a pool, the passes
+// smaller than the smallest size joins its cheapest neighbour, until every number fits. The
+// labels become the sheet's regions, numbered by their first pixel. With a pool, the passes
 // over the pixels run in parts; the sheet is the same for any number of threads.
-PaintByNumber MakePaintByNumber(std::span<RichPixel> pixels, int32_t width, int32_t height, int32_t regions,
-                                const PaintByNumberOptions& options, ThreadPool* pool = nullptr);
+PaintByNumber MakePaintByNumber(std::span<const RichPixel> pixels, std::span<int32_t> labels, int32_t width,
+                                int32_t height, int32_t regions, const PaintByNumberOptions& options,
+                                ThreadPool* pool = nullptr);
 
-// Numbers the records' groups 0, 1, 2 … by their first pixel, whatever numbers they had (a
-// project's stored groups may be any); gives the count.
-int32_t CompactGroups(std::span<RichPixel> pixels);
+// The records' groups as `labels` (by pixel) numbered 0, 1, 2 … by their first pixel, whatever
+// numbers they had (a project's stored groups may be any); gives the count.
+int32_t CompactGroups(std::span<const RichPixel> pixels, std::vector<int32_t>& labels);
 
 // The height of a number of `digits` digits that fits a circle of `radiusMm` with `clearanceMm`
 // to spare all round (digits about 0.6 of the height wide, 0.72 of it tall).

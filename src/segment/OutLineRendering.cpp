@@ -56,9 +56,17 @@ void PaintRow(const uint8_t* black, int32_t width, uint8_t* line) {
     }
 }
 
+DRAVOLIN_VECTOR_CLONES
+void LoadStateRow(const RichPixel* row, int32_t width, uint8_t* states) {
+    for (int32_t x = 0; x < width; ++x) {
+        states[x] = row[x].editState;
+    }
+}
+
 // Rows [first, last) of the inner rows.
-void DrawRows(std::span<const RichPixel> pixels, Bitmap& outLine, int32_t first, int32_t last) {
-    OutLineRows rows(pixels, outLine);
+void DrawRows(std::span<const RichPixel> pixels, std::span<const int32_t> groups, Bitmap& outLine, int32_t first,
+              int32_t last) {
+    OutLineRows rows(pixels, outLine, RowPaint::BlackOnly, groups);
     for (int32_t y = first; y < last; ++y) {
         rows.Draw(y);
     }
@@ -67,23 +75,35 @@ void DrawRows(std::span<const RichPixel> pixels, Bitmap& outLine, int32_t first,
 } // namespace
 
 void DrawOutLine(std::span<const RichPixel> pixels, Bitmap& outLine, ThreadPool* pool) {
+    DrawOutLine(pixels, {}, outLine, pool);
+}
+
+void DrawOutLine(std::span<const RichPixel> pixels, std::span<const int32_t> groups, Bitmap& outLine,
+                 ThreadPool* pool) {
     const int32_t width = outLine.Width();
     const int32_t height = outLine.Height();
     if (width < 3 || height < 3) {
         return;
     }
     const RowStrips strips(1, height - 1, pool);
-    RunTasks(pool, strips.Count(), [&](int strip) { DrawRows(pixels, outLine, strips.First(strip), strips.End(strip)); });
+    RunTasks(pool, strips.Count(),
+             [&](int strip) { DrawRows(pixels, groups, outLine, strips.First(strip), strips.End(strip)); });
 }
 
-OutLineRows::OutLineRows(std::span<const RichPixel> pixels, Bitmap& outLine, RowPaint paint)
-    : pixels_(pixels), outLine_(outLine), paint_(paint), groups_(outLine.Width()), groupsAbove_(outLine.Width()),
-      states_(outLine.Width()), black_(outLine.Width(), 0) {}
+OutLineRows::OutLineRows(std::span<const RichPixel> pixels, Bitmap& outLine, RowPaint paint,
+                         std::span<const int32_t> groups)
+    : pixels_(pixels), groupsGiven_(groups), outLine_(outLine), paint_(paint), groups_(outLine.Width()),
+      groupsAbove_(outLine.Width()), states_(outLine.Width()), black_(outLine.Width(), 0) {}
 
 void OutLineRows::Load(int32_t y, std::vector<int32_t>& groups) {
     const int32_t width = outLine_.Width();
-    LoadGroupRow(pixels_.data() + static_cast<std::size_t>(y) * width, width, groups.data(),
-                 states_.data());
+    const std::size_t first = static_cast<std::size_t>(y) * width;
+    if (groupsGiven_.empty()) {
+        LoadGroupRow(pixels_.data() + first, width, groups.data(), states_.data());
+        return;
+    }
+    std::copy_n(groupsGiven_.data() + first, width, groups.data());
+    LoadStateRow(pixels_.data() + first, width, states_.data());
 }
 
 void OutLineRows::Draw(int32_t y) {

@@ -16,6 +16,9 @@ namespace dravolin {
 // clears the OutLine first. `outLine` and `pixels` share the image's width and height. With a
 // pool the rows are drawn in strips, one a thread; each row depends only on the records.
 void DrawOutLine(std::span<const RichPixel> pixels, Bitmap& outLine, ThreadPool* pool = nullptr);
+// The same with the groups read from `groups` (by pixel) rather than the records.
+void DrawOutLine(std::span<const RichPixel> pixels, std::span<const int32_t> groups, Bitmap& outLine,
+                 ThreadPool* pool = nullptr);
 
 // How OutLineRows paints a row: only its black pixels, as DrawOutLine does, or every pixel of
 // it, white where not black (the frame too), so that the OutLine need not be cleared first.
@@ -25,8 +28,9 @@ enum class RowPaint { BlackOnly, Whole };
 // in order read each row of records once.
 class OutLineRows {
   public:
+    // The groups are the records' unless `groups` (by pixel) are given.
     OutLineRows(std::span<const RichPixel> pixels, Bitmap& outLine,
-                RowPaint paint = RowPaint::BlackOnly);
+                RowPaint paint = RowPaint::BlackOnly, std::span<const int32_t> groups = {});
 
     // Paints row y; rows y − 1 and y must hold their groups if it is an inner row.
     void Draw(int32_t y);
@@ -35,6 +39,7 @@ class OutLineRows {
     void Load(int32_t y, std::vector<int32_t>& groups);
 
     std::span<const RichPixel> pixels_;
+    std::span<const int32_t> groupsGiven_;
     Bitmap& outLine_;
     RowPaint paint_;
     std::vector<int32_t> groups_, groupsAbove_;

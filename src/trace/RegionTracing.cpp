@@ -27,17 +27,27 @@ constexpr int32_t kStepX[4] = {1, 0, -1, 0};
 constexpr int32_t kStepY[4] = {0, 1, 0, -1};
 constexpr Direction Opposite(int d) { return static_cast<Direction>((d + 2) % 4); }
 
+// A pixel's label: the records' group, or a label of its own.
+struct GroupsOfRecords {
+    const RichPixel* pixels;
+    int32_t operator[](std::size_t p) const { return pixels[p].group; }
+};
+struct GivenLabels {
+    const int32_t* labels;
+    int32_t operator[](std::size_t p) const { return labels[p]; }
+};
+
 // The edges between pixels (cracks) that part two labels, walked from corner to corner.
+template <class Labels>
 class CrackGrid {
   public:
-    CrackGrid(std::span<const RichPixel> pixels, int32_t width, int32_t height)
-        : pixels_(pixels), width_(width), height_(height),
+    CrackGrid(Labels labels, int32_t width, int32_t height)
+        : labels_(labels), width_(width), height_(height),
           rowCracksUsed_(static_cast<std::size_t>(width) * (height + 1)),
           columnCracksUsed_(static_cast<std::size_t>(width + 1) * height) {}
 
     int32_t Label(int32_t x, int32_t y) const {
-        return x >= 0 && y >= 0 && x < width_ && y < height_ ? pixels_[static_cast<std::size_t>(y) * width_ + x].group
-                                                             : kOutside;
+        return x >= 0 && y >= 0 && x < width_ && y < height_ ? labels_[static_cast<std::size_t>(y) * width_ + x] : kOutside;
     }
 
     // The labels on the left and on the right of the crack that leaves `c` going `d` (y downwards).
@@ -88,11 +98,10 @@ class CrackGrid {
         if (x <= 0 || y <= 0 || y >= height_) {
             return x; // on the picture's edge
         }
-        const RichPixel* below = pixels_.data() + static_cast<std::size_t>(y) * width_;
-        const RichPixel* above = below - width_;
+        const std::size_t below = static_cast<std::size_t>(y) * width_, above = below - width_;
         for (; x < width_; ++x) {
-            const int32_t label = below[x].group;
-            if (below[x - 1].group != label || above[x - 1].group != label || above[x].group != label) {
+            const int32_t label = labels_[below + x];
+            if (labels_[below + x - 1] != label || labels_[above + x - 1] != label || labels_[above + x] != label) {
                 return x;
             }
         }
@@ -100,7 +109,7 @@ class CrackGrid {
     }
 
   private:
-    std::span<const RichPixel> pixels_;
+    Labels labels_;
     int32_t width_, height_;
     std::vector<bool> rowCracksUsed_, columnCracksUsed_;
 };
@@ -113,7 +122,8 @@ struct Border {
     bool loop = false;
 };
 
-Border Walk(CrackGrid& grid, Corner c, int d) {
+template <class Grid>
+Border Walk(Grid& grid, Corner c, int d) {
     Border border;
     std::tie(border.left, border.right) = grid.Sides(c, d);
     border.corners.push_back(c);
@@ -137,7 +147,8 @@ Border Walk(CrackGrid& grid, Corner c, int d) {
 }
 
 // Walks every border from corner c not walked yet, in the order of the directions.
-void WalkFrom(CrackGrid& grid, Corner c, std::vector<Border>& borders) {
+template <class Grid>
+void WalkFrom(Grid& grid, Corner c, std::vector<Border>& borders) {
     for (int d = 0; d < 4; ++d) {
         if (grid.IsBorder(c, d) && !grid.Used(c, d)) {
             borders.push_back(Walk(grid, c, d));
@@ -148,7 +159,9 @@ void WalkFrom(CrackGrid& grid, Corner c, std::vector<Border>& borders) {
 // Every border once: first those from each junction, then the loops without one, each from its
 // first corner in row order. That corner is where the loop's top row begins, so its cracks go
 // right and down: only such corners are kept for the loops while the junctions are found.
-std::vector<Border> Borders(CrackGrid& grid) {
+template <class Labels>
+std::vector<Border> Borders(Labels labels, int32_t width, int32_t height) {
+    CrackGrid grid(labels, width, height);
     std::vector<Border> borders;
     std::vector<Corner> loopStarts;
     for (int32_t y = 0; y <= grid.Height(); ++y) {
@@ -272,12 +285,13 @@ std::vector<PathGroup> RegionPaths(const std::vector<Border>& borders, const std
     return fills;
 }
 
-} // namespace
-
-std::vector<FillColour> MeanColours(std::span<const RichPixel> pixels, int32_t regions) {
+// Each region's mean colour (an empty one black).
+template <class Labels>
+std::vector<FillColour> MeanColoursOf(std::span<const RichPixel> pixels, Labels labels, int32_t regions) {
     std::vector<std::array<int64_t, 4>> sums(static_cast<std::size_t>(regions), {0, 0, 0, 0});
-    for (const RichPixel& pixel : pixels) {
-        auto& sum = sums[static_cast<std::size_t>(pixel.group)];
+    for (std::size_t p = 0; p < pixels.size(); ++p) {
+        const RichPixel& pixel = pixels[p];
+        auto& sum = sums[static_cast<std::size_t>(labels[p])];
         sum[0] += pixel.red, sum[1] += pixel.green, sum[2] += pixel.blue, ++sum[3];
     }
     std::vector<FillColour> colours;
@@ -289,8 +303,6 @@ std::vector<FillColour> MeanColours(std::span<const RichPixel> pixels, int32_t r
     }
     return colours;
 }
-
-namespace {
 
 // The least and the most group of the records, from strips of rows on the pool.
 std::pair<int32_t, int32_t> LeastAndMostGroup(std::span<const RichPixel> pixels, int32_t width, int32_t height) {
@@ -312,23 +324,13 @@ std::pair<int32_t, int32_t> LeastAndMostGroup(std::span<const RichPixel> pixels,
     return all;
 }
 
-// The regions' borders, each a path of its own, and with `withFills` their fills.
-VectorDrawing Traced(std::span<const RichPixel> pixels, int32_t width, int32_t height, bool withFills) {
+// The regions' borders (`labels` by pixel, a label of each of `regions` regions), each a path of
+// its own, and with `withFills` their fills.
+template <class Labels>
+VectorDrawing Traced(std::span<const RichPixel> pixels, Labels labels, int32_t regions, int32_t width, int32_t height,
+                     bool withFills) {
     VectorDrawing drawing{width, height, LineStyle::Regions, {}};
-    if (width <= 0 || height <= 0 || pixels.size() != static_cast<std::size_t>(width) * height) {
-        return drawing;
-    }
-    // A project's stored groups may be any numbers: beyond 0 … pixels − 1 they are numbered anew.
-    const auto [least, most] = LeastAndMostGroup(pixels, width, height);
-    std::vector<RichPixel> compacted;
-    int32_t regions = most + 1;
-    if (least < 0 || static_cast<std::size_t>(most) >= pixels.size()) {
-        compacted.assign(pixels.begin(), pixels.end());
-        regions = CompactGroups(compacted);
-        pixels = compacted;
-    }
-    CrackGrid grid(pixels, width, height);
-    const std::vector<Border> borders = Borders(grid);
+    const std::vector<Border> borders = Borders(labels, width, height);
     // Each border's curve is its own: in runs of borders on the pool.
     std::vector<VectorPath> curves(borders.size());
     constexpr int kRuns = 64;
@@ -340,7 +342,7 @@ VectorDrawing Traced(std::span<const RichPixel> pixels, int32_t width, int32_t h
     });
     if (withFills) {
         drawing.fills = RegionPaths(borders, curves, regions);
-        drawing.fillColours = MeanColours(pixels, regions);
+        drawing.fillColours = MeanColoursOf(pixels, labels, regions);
     }
     drawing.groups.reserve(curves.size());
     for (VectorPath& curve : curves) {
@@ -349,14 +351,45 @@ VectorDrawing Traced(std::span<const RichPixel> pixels, int32_t width, int32_t h
     return drawing;
 }
 
+// The records' groups traced; a project's stored groups may be any numbers: beyond
+// 0 … pixels − 1 they are numbered anew.
+VectorDrawing TracedGroups(std::span<const RichPixel> pixels, int32_t width, int32_t height, bool withFills) {
+    if (width <= 0 || height <= 0 || pixels.size() != static_cast<std::size_t>(width) * height) {
+        return {width, height, LineStyle::Regions, {}};
+    }
+    const auto [least, most] = LeastAndMostGroup(pixels, width, height);
+    if (least >= 0 && static_cast<std::size_t>(most) < pixels.size()) {
+        return Traced(pixels, GroupsOfRecords{pixels.data()}, most + 1, width, height, withFills);
+    }
+    std::vector<int32_t> labels;
+    const int32_t regions = CompactGroups(pixels, labels);
+    return Traced(pixels, GivenLabels{labels.data()}, regions, width, height, withFills);
+}
+
 } // namespace
 
+std::vector<FillColour> MeanColours(std::span<const RichPixel> pixels, int32_t regions) {
+    return MeanColoursOf(pixels, GroupsOfRecords{pixels.data()}, regions);
+}
+
+std::vector<FillColour> MeanColours(std::span<const RichPixel> pixels, std::span<const int32_t> labels,
+                                    int32_t regions) {
+    return MeanColoursOf(pixels, GivenLabels{labels.data()}, regions);
+}
+
 VectorDrawing TraceRegions(std::span<const RichPixel> pixels, int32_t width, int32_t height) {
-    return Traced(pixels, width, height, true);
+    return TracedGroups(pixels, width, height, true);
 }
 
 VectorDrawing TraceRegionBorders(std::span<const RichPixel> pixels, int32_t width, int32_t height) {
-    return Traced(pixels, width, height, false);
+    return TracedGroups(pixels, width, height, false);
+}
+
+VectorDrawing TraceRegionBorders(std::span<const int32_t> labels, int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0 || labels.size() != static_cast<std::size_t>(width) * height) {
+        return {width, height, LineStyle::Regions, {}};
+    }
+    return Traced({}, GivenLabels{labels.data()}, 0, width, height, false);
 }
 
 } // namespace dravolin

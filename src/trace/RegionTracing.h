@@ -20,8 +20,13 @@ VectorDrawing TraceRegions(std::span<const RichPixel> pixels, int32_t width, int
 
 // TraceRegions' borders alone, without the fills.
 VectorDrawing TraceRegionBorders(std::span<const RichPixel> pixels, int32_t width, int32_t height);
+// The same for regions given as labels by pixel (none of them −1).
+VectorDrawing TraceRegionBorders(std::span<const int32_t> labels, int32_t width, int32_t height);
 
 // Each group's mean colour, groups numbered 0 … regions − 1 (an empty one black).
 std::vector<FillColour> MeanColours(std::span<const RichPixel> pixels, int32_t regions);
+// The same for regions given as labels by pixel.
+std::vector<FillColour> MeanColours(std::span<const RichPixel> pixels, std::span<const int32_t> labels,
+                                    int32_t regions);
 
 } // namespace dravolin

@@ -46,8 +46,20 @@ TEST(GimpPalette, ReadsPaintsAndNamesTheLineItCannotRead) {
 struct Picture {
     int32_t width, height;
     std::vector<RichPixel> pixels;
-    int32_t Group(int32_t x, int32_t y) const { return pixels[static_cast<std::size_t>(y) * width + x].group; }
+    // The groups as labels by pixel, as a sheet is made from them.
+    std::vector<int32_t> Labels() const {
+        std::vector<int32_t> labels;
+        for (const RichPixel& pixel : pixels) {
+            labels.push_back(pixel.group);
+        }
+        return labels;
+    }
 };
+
+// A sheet's region at (x, y) of a width-wide picture.
+int32_t RegionAt(const std::vector<int32_t>& labels, int32_t width, int32_t x, int32_t y) {
+    return labels[static_cast<std::size_t>(y) * width + x];
+}
 Picture Make(int32_t width, int32_t height, const std::function<std::pair<int32_t, std::array<uint8_t, 3>>(int32_t, int32_t)>& at) {
     Picture picture{width, height, {}};
     for (int32_t y = 0; y < height; ++y) {
@@ -68,9 +80,9 @@ TEST(KMeansPalette, FindsTheColoursOfTheRegionsDeterministically) {
     const Picture picture = Make(50, 10, [&](int32_t x, int32_t) {
         return std::pair{x / 10, colours[x / 10]};
     });
-    const std::vector<Paint> paints = KMeansPalette(picture.pixels, 5, 3);
+    const std::vector<Paint> paints = KMeansPalette(picture.pixels, picture.Labels(), 5, 3);
     ASSERT_EQ(paints.size(), 3u);
-    EXPECT_EQ(paints, KMeansPalette(picture.pixels, 5, 3));
+    EXPECT_EQ(paints, KMeansPalette(picture.pixels, picture.Labels(), 5, 3));
     // Each paint near one kind: a red, a green and a blue, named in turn.
     int reds = 0, greens = 0, blues = 0;
     for (const Paint& paint : paints) {
@@ -81,7 +93,8 @@ TEST(KMeansPalette, FindsTheColoursOfTheRegionsDeterministically) {
     EXPECT_EQ(reds + greens + blues, 3);
     EXPECT_EQ(paints[0].name, "Colour 1");
     // Asked for more paints than there are colours: only as many as there are.
-    EXPECT_EQ(KMeansPalette(Make(10, 10, [](int32_t, int32_t) { return std::pair{0, std::array<uint8_t, 3>{9, 9, 9}}; }).pixels, 1, 16).size(), 1u);
+    const Picture grey = Make(10, 10, [](int32_t, int32_t) { return std::pair{0, std::array<uint8_t, 3>{9, 9, 9}}; });
+    EXPECT_EQ(KMeansPalette(grey.pixels, grey.Labels(), 1, 16).size(), 1u);
 }
 
 const std::vector<Paint> kPaints = {
@@ -112,11 +125,12 @@ TEST(PaintByNumber, MergesSamePaintNeighboursAndRegionsTooSmallForTheirNumber) {
          }), 3, 2.0, 3},
     };
     for (const auto& c : cases) {
-        std::vector<RichPixel> pixels = c.picture.pixels;
+        std::vector<int32_t> labels = c.picture.Labels();
         PaintByNumberOptions options;
         options.palette = kPaints;
         options.mmPerPixel = c.mmPerPixel;
-        const PaintByNumber sheet = MakePaintByNumber(pixels, c.picture.width, c.picture.height, c.regions, options);
+        const PaintByNumber sheet =
+            MakePaintByNumber(c.picture.pixels, labels, c.picture.width, c.picture.height, c.regions, options);
         ASSERT_EQ(sheet.paintOf.size(), static_cast<std::size_t>(c.expected)) << c.name;
         ASSERT_EQ(sheet.places.size(), static_cast<std::size_t>(c.expected)) << c.name;
         double shares = 0;
@@ -125,8 +139,8 @@ TEST(PaintByNumber, MergesSamePaintNeighboursAndRegionsTooSmallForTheirNumber) {
         }
         EXPECT_NEAR(shares, 1, 1e-9) << c.name;
         if (c.joinedY >= 0) {
-            EXPECT_EQ(pixels[static_cast<std::size_t>(c.joinedY) * c.picture.width].group,
-                      pixels[static_cast<std::size_t>(c.intoY) * c.picture.width].group) << c.name;
+            EXPECT_EQ(RegionAt(labels, c.picture.width, 0, c.joinedY), RegionAt(labels, c.picture.width, 0, c.intoY))
+                << c.name;
         }
         for (std::size_t r = 0; r < sheet.places.size(); ++r) {
             const int digits = sheet.paintOf[r] + 1 >= 10 ? 2 : 1;
@@ -156,15 +170,15 @@ TEST(PaintByNumber, SplitsARegionWherePaintsChangeButNotAtGrain) {
         {"a gradient too narrow for three numbers", Make(30, 40, [&](int32_t x, int32_t) { return std::pair{0, mix(x, 30)}; }), {}},
     };
     for (const auto& c : cases) {
-        std::vector<RichPixel> pixels = c.picture.pixels;
+        std::vector<int32_t> labels = c.picture.Labels();
         PaintByNumberOptions options;
         options.palette = kPaints;
         options.mmPerPixel = 0.25;
-        const PaintByNumber sheet = MakePaintByNumber(pixels, c.picture.width, c.picture.height, 1, options);
-        const Picture after{c.picture.width, c.picture.height, pixels};
+        const PaintByNumber sheet = MakePaintByNumber(c.picture.pixels, labels, c.picture.width, c.picture.height, 1, options);
         std::vector<int32_t> across;
-        for (int32_t x = 0; x < after.width; ++x) {
-            const int32_t paint = sheet.paintOf[static_cast<std::size_t>(after.Group(x, after.height / 2))];
+        for (int32_t x = 0; x < c.picture.width; ++x) {
+            const int32_t paint =
+                sheet.paintOf[static_cast<std::size_t>(RegionAt(labels, c.picture.width, x, c.picture.height / 2))];
             if (across.empty() || across.back() != paint) {
                 across.push_back(paint);
             }
@@ -187,17 +201,16 @@ TEST(PaintByNumber, GivesTheSameSheetOnAnyNumberOfThreads) {
     PaintByNumberOptions options;
     options.colours = 6;
     options.mmPerPixel = 0.4;
-    std::vector<RichPixel> alone = picture.pixels;
-    const PaintByNumber expected = MakePaintByNumber(alone, picture.width, picture.height, 16, options);
+    std::vector<int32_t> alone = picture.Labels();
+    const PaintByNumber expected = MakePaintByNumber(picture.pixels, alone, picture.width, picture.height, 16, options);
     for (const int threads : {2, 3, 5}) {
         ThreadPool pool(threads);
-        std::vector<RichPixel> pixels = picture.pixels;
-        const PaintByNumber sheet = MakePaintByNumber(pixels, picture.width, picture.height, 16, options, &pool);
+        std::vector<int32_t> labels = picture.Labels();
+        const PaintByNumber sheet =
+            MakePaintByNumber(picture.pixels, labels, picture.width, picture.height, 16, options, &pool);
         EXPECT_EQ(sheet.palette, expected.palette) << threads;
         EXPECT_EQ(sheet.paintOf, expected.paintOf) << threads;
-        for (std::size_t p = 0; p < pixels.size(); ++p) {
-            ASSERT_EQ(pixels[p].group, alone[p].group) << threads << " threads, pixel " << p;
-        }
+        EXPECT_EQ(labels, alone) << threads << " threads";
         ASSERT_EQ(sheet.places.size(), expected.places.size());
         for (std::size_t r = 0; r < sheet.places.size(); ++r) {
             EXPECT_EQ(sheet.places[r].x, expected.places[r].x) << threads;
@@ -226,26 +239,26 @@ TEST(PaintByNumber, PutsEachNumberAtTheCentreOfItsLargestCircle) {
          }), 2, 1, 9},
     };
     for (const auto& c : cases) {
-        std::vector<RichPixel> pixels = c.picture.pixels;
+        std::vector<int32_t> labels = c.picture.Labels();
         PaintByNumberOptions options;
         options.palette = kPaints;
         options.mmPerPixel = 1;
-        const PaintByNumber sheet = MakePaintByNumber(pixels, c.picture.width, c.picture.height, c.regions, options);
-        const Picture after{c.picture.width, c.picture.height, pixels};
-        // The checked region keeps its first pixel, so its number is that pixel's group now.
+        const PaintByNumber sheet =
+            MakePaintByNumber(c.picture.pixels, labels, c.picture.width, c.picture.height, c.regions, options);
+        // The checked region keeps its first pixel, so its number is that pixel's region now.
         int32_t region = -1;
         for (std::size_t p = 0; p < c.picture.pixels.size() && region < 0; ++p) {
             if (c.picture.pixels[p].group == c.shaped) {
-                region = pixels[p].group;
+                region = labels[p];
             }
         }
         ASSERT_GE(region, 0) << c.name;
         const NumberPlace& place = sheet.places[static_cast<std::size_t>(region)];
         EXPECT_GE(place.radius, c.leastRadius) << c.name;
-        for (int32_t y = 0; y < after.height; ++y) {
-            for (int32_t x = 0; x < after.width; ++x) {
+        for (int32_t y = 0; y < c.picture.height; ++y) {
+            for (int32_t x = 0; x < c.picture.width; ++x) {
                 if (std::hypot(x + 0.5 - place.x, y + 0.5 - place.y) < place.radius - 1) {
-                    EXPECT_EQ(after.Group(x, y), region) << c.name << " at " << x << ", " << y;
+                    EXPECT_EQ(RegionAt(labels, c.picture.width, x, y), region) << c.name << " at " << x << ", " << y;
                 }
             }
         }
