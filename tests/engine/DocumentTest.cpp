@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
 
 namespace dravolin {
@@ -125,6 +126,23 @@ TEST(Document, AProjectKeepsItsStoredGroupsUnlessItsSensitivityIsNewToTheWindow)
         EXPECT_EQ(read.outLineFileName(), "p.dvl") << c.name;
         EXPECT_EQ(read.richPixels()[10].group != 7, c.grown) << c.name;
         EXPECT_EQ(read.pixGroupCount(), c.grown ? 2 : 0) << c.name;
+    }
+}
+
+// Without a sheet the Colours view paints each region in its mean colour, whatever numbers the
+// project stored its groups under: the white corner alone, the rest a mix of 17 white and 18
+// yellow pixels (blue 255 and 100: 175).
+TEST(Document, TheColoursViewPaintsEachStoredGroupInItsMeanColour) {
+    Document read = Document::FromProject(StoredProject(80), "p.dvl", Document(), true);
+    const Bitmap* colours = read.ColoursImage();
+    ASSERT_TRUE(colours);
+    for (int32_t y = 0; y < 6; ++y) {
+        for (int32_t x = 0; x < 6; ++x) {
+            const uint8_t* bgr = colours->ScanLine(y) + 3 * x;
+            const uint8_t blue = x == 0 && y == 0 ? 255 : 175;
+            EXPECT_EQ((std::array<uint8_t, 3>{bgr[0], bgr[1], bgr[2]}), (std::array<uint8_t, 3>{blue, 255, 255}))
+                << x << ", " << y;
+        }
     }
 }
 
