@@ -1,5 +1,6 @@
 #pragma once
 
+#include "segment/RichPixel.h"
 #include "segment/ThreadPool.h"
 
 #include <algorithm>
@@ -9,6 +10,16 @@
 #include <vector>
 
 namespace dravolin {
+
+// Where a pass reads each pixel's region: the records' own groups, or labels beside them.
+struct OwnGroups {
+    const RichPixel* pixels;
+    int32_t operator[](std::size_t p) const { return pixels[p].group; }
+};
+struct GivenLabels {
+    const int32_t* labels;
+    int32_t operator[](std::size_t p) const { return labels[p]; }
+};
 
 // A picture's labels: one region number per pixel, rows of `width`. The passes over them run in
 // strips of rows on the pool; each gives the same result on any number of threads.

@@ -1,5 +1,6 @@
 #include "regions/RegionGraph.h"
 
+#include "regions/LabelImage.h"
 #include "segment/ThreadPool.h"
 
 #include <algorithm>
@@ -8,16 +9,6 @@
 
 namespace dravolin {
 namespace {
-
-// Where a scan reads each pixel's region: the records' own groups, or labels beside them.
-struct OwnGroups {
-    const RichPixel* pixels;
-    int32_t operator[](std::size_t p) const { return pixels[p].group; }
-};
-struct Labels {
-    const int32_t* labels;
-    int32_t operator[](std::size_t p) const { return labels[p]; }
-};
 
 // What one strip of rows gives the graph: the touching pairs found along its rows (the first
 // row against the row above too) and each region's pixel count and colour sums over it.
@@ -141,7 +132,7 @@ RegionGraph BuildGraph(std::span<const RichPixel> pixels, int32_t width, int32_t
 
 RegionGraph BuildGraph(std::span<const RichPixel> pixels, std::span<const int32_t> labels, int32_t width,
                        int32_t height, int32_t count, ThreadPool* pool) {
-    return BuildGraphOf(pixels, Labels{labels.data()}, width, height, count, pool);
+    return BuildGraphOf(pixels, GivenLabels{labels.data()}, width, height, count, pool);
 }
 
 int32_t MergeSmall(RegionGraph& graph, std::vector<int32_t> roots, int64_t smallest, int32_t regions) {

@@ -1,5 +1,6 @@
 #include "trace/RegionTracing.h"
 
+#include "regions/LabelImage.h"
 #include "regions/PaintByNumber.h"
 #include "segment/ThreadPool.h"
 #include "trace/PolylineSmoothing.h"
@@ -26,16 +27,6 @@ enum Direction { kRight, kDown, kLeft, kUp };
 constexpr int32_t kStepX[4] = {1, 0, -1, 0};
 constexpr int32_t kStepY[4] = {0, 1, 0, -1};
 constexpr Direction Opposite(int d) { return static_cast<Direction>((d + 2) % 4); }
-
-// A pixel's label: the records' group, or a label of its own.
-struct GroupsOfRecords {
-    const RichPixel* pixels;
-    int32_t operator[](std::size_t p) const { return pixels[p].group; }
-};
-struct GivenLabels {
-    const int32_t* labels;
-    int32_t operator[](std::size_t p) const { return labels[p]; }
-};
 
 // The edges between pixels (cracks) that part two labels, walked from corner to corner.
 template <class Labels>
@@ -359,7 +350,7 @@ VectorDrawing TracedGroups(std::span<const RichPixel> pixels, int32_t width, int
     }
     const auto [least, most] = LeastAndMostGroup(pixels, width, height);
     if (least >= 0 && static_cast<std::size_t>(most) < pixels.size()) {
-        return Traced(pixels, GroupsOfRecords{pixels.data()}, most + 1, width, height, withFills);
+        return Traced(pixels, OwnGroups{pixels.data()}, most + 1, width, height, withFills);
     }
     std::vector<int32_t> labels;
     const int32_t regions = CompactGroups(pixels, labels);
@@ -369,7 +360,7 @@ VectorDrawing TracedGroups(std::span<const RichPixel> pixels, int32_t width, int
 } // namespace
 
 std::vector<FillColour> MeanColours(std::span<const RichPixel> pixels, int32_t regions) {
-    return MeanColoursOf(pixels, GroupsOfRecords{pixels.data()}, regions);
+    return MeanColoursOf(pixels, OwnGroups{pixels.data()}, regions);
 }
 
 std::vector<FillColour> MeanColours(std::span<const RichPixel> pixels, std::span<const int32_t> labels,
