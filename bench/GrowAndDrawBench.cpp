@@ -351,7 +351,7 @@ void NearestPaintsRealPhoto(benchmark::State& state) {
     std::vector<RichPixel> regions = photo->pixels;
     const int32_t count = SimplifyRegions(regions, width, height, kFineThreshold, {300, 0});
     std::vector<int32_t> labels;
-    CompactGroups(regions, labels);
+    CompactGroups(regions, width, labels);
     std::vector<Lab> paints;
     for (const Paint& paint : KMeansPalette(regions, labels, count, 16)) {
         paints.push_back(LabOfLinear(kLinearLight[paint.rgb[0]], kLinearLight[paint.rgb[1]], kLinearLight[paint.rgb[2]]));

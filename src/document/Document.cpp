@@ -151,7 +151,7 @@ const Bitmap* Document::ColoursImage() {
     }
     if (!meanColours_ || meanColoursVersion_ != groupsVersion_) {
         std::vector<int32_t> regions;
-        const int32_t count = CompactGroups(richPixels_, regions); // stored groups may be any numbers
+        const int32_t count = CompactGroups(richPixels_, width_, regions, &ThreadPool::Shared()); // stored groups may be any numbers
         const std::vector<FillColour> colours = MeanColours(richPixels_, regions, count);
         auto image = std::make_shared<Bitmap>(width_, height_);
         for (int32_t y = 0; y < height_; ++y) {

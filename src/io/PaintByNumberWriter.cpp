@@ -283,7 +283,7 @@ bool WritePaintByNumberPdf(std::FILE* file, const PaintByNumberPage& page, doubl
 PaintSheet MakePaintSheet(std::span<const RichPixel> pixels, int32_t width, int32_t height,
                           const PaintByNumberOptions& options) {
     PaintSheet made;
-    const int32_t regions = CompactGroups(pixels, made.regions);
+    const int32_t regions = CompactGroups(pixels, width, made.regions, &ThreadPool::Shared());
     made.sheet = MakePaintByNumber(pixels, made.regions, width, height, regions, options, &ThreadPool::Shared());
     made.solution = PaintedSolution(made.regions, width, height, made.sheet);
     return made;

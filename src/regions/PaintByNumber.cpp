@@ -483,17 +483,49 @@ class SheetRegions {
 
 } // namespace
 
-int32_t CompactGroups(std::span<const RichPixel> pixels, std::vector<int32_t>& labels) {
-    std::unordered_map<int32_t, int32_t> number;
-    labels.clear();
-    labels.reserve(pixels.size()); // written in order: no pages touched twice
-    int32_t previous = 0, previousNumber = -1; // runs of one group are the usual case
-    for (const RichPixel& pixel : pixels) {
-        if (pixel.group != previous || previousNumber < 0) {
-            previous = pixel.group;
-            previousNumber = number.try_emplace(pixel.group, static_cast<int32_t>(number.size())).first->second;
+int32_t CompactGroups(std::span<const RichPixel> pixels, int32_t width, std::vector<int32_t>& labels, ThreadPool* pool) {
+    labels.resize(pixels.size());
+    if (width <= 0 || pixels.empty()) {
+        return 0;
+    }
+    // The groups copied in strips on the pool, with the least and the most of them.
+    const RowStrips strips(0, static_cast<int32_t>(pixels.size() / static_cast<std::size_t>(width)), pool);
+    std::vector<std::pair<int32_t, int32_t>> range(static_cast<std::size_t>(strips.Count()));
+    RunTasks(pool, strips.Count(), [&](int strip) {
+        int32_t least = std::numeric_limits<int32_t>::max(), most = std::numeric_limits<int32_t>::min();
+        const std::size_t end = static_cast<std::size_t>(strips.End(strip)) * width;
+        for (std::size_t p = static_cast<std::size_t>(strips.First(strip)) * width; p < end; ++p) {
+            labels[p] = pixels[p].group;
+            least = std::min(least, labels[p]), most = std::max(most, labels[p]);
         }
-        labels.push_back(previousNumber);
+        range[static_cast<std::size_t>(strip)] = {least, most};
+    });
+    int32_t least = std::numeric_limits<int32_t>::max(), most = std::numeric_limits<int32_t>::min();
+    for (const auto& [low, high] : range) {
+        least = std::min(least, low), most = std::max(most, high);
+    }
+    if (least >= 0 && static_cast<std::size_t>(most) < pixels.size()) {
+        // Grown and simplified groups are numbered by first pixel already: nothing to change.
+        const std::vector<int32_t> order = FirstPixelOrder(labels, most + 1, width, pool);
+        std::vector<int32_t> number(static_cast<std::size_t>(most) + 1, -1);
+        bool same = true;
+        for (std::size_t n = 0; n < order.size(); ++n) {
+            number[static_cast<std::size_t>(order[n])] = static_cast<int32_t>(n);
+            same = same && order[n] == static_cast<int32_t>(n);
+        }
+        if (!same) {
+            Relabel(labels, labels, number, width, pool);
+        }
+        return static_cast<int32_t>(order.size());
+    }
+    std::unordered_map<int32_t, int32_t> number;
+    int32_t previous = 0, previousNumber = -1; // runs of one group are the usual case
+    for (int32_t& label : labels) {
+        if (label != previous || previousNumber < 0) {
+            previous = label;
+            previousNumber = number.try_emplace(label, static_cast<int32_t>(number.size())).first->second;
+        }
+        label = previousNumber;
     }
     return static_cast<int32_t>(number.size());
 }

@@ -87,9 +87,11 @@ PaintByNumber MakePaintByNumber(std::span<const RichPixel> pixels, std::span<int
                                 int32_t height, int32_t regions, const PaintByNumberOptions& options,
                                 ThreadPool* pool = nullptr);
 
-// The records' groups as `labels` (by pixel) numbered 0, 1, 2 … by their first pixel, whatever
-// numbers they had (a project's stored groups may be any); gives the count.
-int32_t CompactGroups(std::span<const RichPixel> pixels, std::vector<int32_t>& labels);
+// The records' groups (rows of `width`) as `labels` (by pixel) numbered 0, 1, 2 … by their first
+// pixel, whatever numbers they had (a project's stored groups may be any); gives the count. In
+// strips on the pool where the groups are numbers below the pixels' count.
+int32_t CompactGroups(std::span<const RichPixel> pixels, int32_t width, std::vector<int32_t>& labels,
+                      ThreadPool* pool = nullptr);
 
 // The height of a number of `digits` digits that fits a circle of `radiusMm` with `clearanceMm`
 // to spare all round (digits about 0.6 of the height wide, 0.72 of it tall).

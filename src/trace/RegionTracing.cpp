@@ -353,7 +353,7 @@ VectorDrawing TracedGroups(std::span<const RichPixel> pixels, int32_t width, int
         return Traced(pixels, OwnGroups{pixels.data()}, most + 1, width, height, withFills);
     }
     std::vector<int32_t> labels;
-    const int32_t regions = CompactGroups(pixels, labels);
+    const int32_t regions = CompactGroups(pixels, width, labels, &ThreadPool::Shared());
     return Traced(pixels, GivenLabels{labels.data()}, regions, width, height, withFills);
 }
 

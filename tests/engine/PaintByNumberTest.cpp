@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -95,6 +96,32 @@ TEST(KMeansPalette, FindsTheColoursOfTheRegionsDeterministically) {
     // Asked for more paints than there are colours: only as many as there are.
     const Picture grey = Make(10, 10, [](int32_t, int32_t) { return std::pair{0, std::array<uint8_t, 3>{9, 9, 9}}; });
     EXPECT_EQ(KMeansPalette(grey.pixels, grey.Labels(), 1, 16).size(), 1u);
+}
+
+// Whatever numbers the groups have, they become 0, 1, 2 … by their first pixel, on any pool.
+TEST(CompactGroups, NumbersTheGroupsByTheirFirstPixel) {
+    const struct {
+        const char* name;
+        std::vector<int32_t> groups; // three rows of three
+        std::vector<int32_t> labels;
+    } cases[] = {
+        {"numbered so already", {0, 0, 1, 2, 1, 1, 2, 2, 3}, {0, 0, 1, 2, 1, 1, 2, 2, 3}},
+        {"numbers below the count, in another order", {4, 4, 0, 7, 0, 0, 7, 7, 4}, {0, 0, 1, 2, 1, 1, 2, 2, 0}},
+        {"no group and numbers past the count", {-1, 900, 900, 5, -1, 12, 5, 5, 12}, {0, 1, 1, 2, 0, 3, 2, 2, 3}},
+    };
+    ThreadPool pool(3);
+    for (const auto& c : cases) {
+        std::vector<RichPixel> pixels(c.groups.size());
+        for (std::size_t p = 0; p < pixels.size(); ++p) {
+            pixels[p].group = c.groups[p];
+        }
+        for (ThreadPool* threads : {static_cast<ThreadPool*>(nullptr), &pool}) {
+            std::vector<int32_t> labels{42};
+            EXPECT_EQ(CompactGroups(pixels, 3, labels, threads), *std::max_element(c.labels.begin(), c.labels.end()) + 1)
+                << c.name;
+            EXPECT_EQ(labels, c.labels) << c.name << (threads ? ", 3 threads" : "");
+        }
+    }
 }
 
 const std::vector<Paint> kPaints = {
