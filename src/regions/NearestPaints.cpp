@@ -96,7 +96,9 @@ int32_t BlurReach(double mmPerPixel) {
 }
 
 std::vector<uint8_t> NearestPaints(std::span<const RichPixel> pixels, int32_t width, int32_t height,
-                                   const std::vector<Lab>& paints, int32_t reach, ThreadPool* pool) {
+                                   const std::vector<Lab>& paints, int32_t reach, ThreadPool* pool, int32_t step) {
+    const int32_t pictureWidth = width;
+    width = (width + step - 1) / step, height = (height + step - 1) / step;
     static const LabTables tables;
     const int32_t span = 2 * reach + 1;
     const float scale = kLabUnit * static_cast<float>(span * span); // paints against the window's sums
@@ -106,15 +108,22 @@ std::vector<uint8_t> NearestPaints(std::span<const RichPixel> pixels, int32_t wi
                           static_cast<float>(paint.b) * scale});
     }
     const auto w = static_cast<std::size_t>(width);
-    std::vector<uint8_t> nearest(pixels.size());
+    std::vector<uint8_t> nearest(w * static_cast<std::size_t>(height));
     const RowStrips strips(0, height, pool);
     RunTasks(pool, strips.Count(), [&](int strip) {
         std::vector<LabRow> across(static_cast<std::size_t>(span), LabRow(w)); // the window's rows, summed across
         LabRow window(w), row(w + 2 * static_cast<std::size_t>(reach));
         std::vector<float> best(w);
         std::vector<int32_t> choice(w);
+        std::vector<RichPixel> sampled(step > 1 ? w : 0);
         const auto sumAcross = [&](int32_t y, LabRow& sums) {
-            const RichPixel* source = pixels.data() + static_cast<std::size_t>(std::clamp(y, 0, height - 1)) * w;
+            const RichPixel* source = pixels.data() + static_cast<std::size_t>(std::clamp(y, 0, height - 1)) * step * pictureWidth;
+            if (step > 1) {
+                for (std::size_t x = 0; x < w; ++x) {
+                    sampled[x] = source[x * static_cast<std::size_t>(step)];
+                }
+                source = sampled.data();
+            }
             const auto r = static_cast<std::size_t>(reach);
             LabUnits(source, w, tables, row.L.data() + r, row.a.data() + r, row.b.data() + r);
             for (auto [in, out] : {std::pair{&row.L, &sums.L}, {&row.a, &sums.a}, {&row.b, &sums.b}}) {

@@ -18,8 +18,9 @@ int32_t BlurReach(double mmPerPixel);
 // Each pixel's nearest paint by its colour blurred over the square `reach` pixels around it
 // (in CIELAB; rows and columns past the picture's edge repeat it): noise and grain do not break
 // a band of one paint into specks, and the bands' borders follow the colours smoothly. In strips
-// on the pool, each keeping a window of its rows' sums across.
+// on the pool, each keeping a window of its rows' sums across. With `step` above 1, of every
+// step-th pixel of every step-th row only, as a picture of its own (rows of ⌈width / step⌉).
 std::vector<uint8_t> NearestPaints(std::span<const RichPixel> pixels, int32_t width, int32_t height,
-                                   const std::vector<Lab>& paints, int32_t reach, ThreadPool* pool);
+                                   const std::vector<Lab>& paints, int32_t reach, ThreadPool* pool, int32_t step = 1);
 
 } // namespace dravolin

@@ -651,26 +651,20 @@ std::vector<Paint> PaletteByKMeans(const RegionStats& stats, int32_t colours) {
 std::vector<Paint> PaletteOfBands(std::span<const RichPixel> pixels, std::span<const int32_t> labels, int32_t width,
                                   int32_t height, int32_t regions,
                                   const std::vector<Paint>& first, int32_t colours, int32_t reach, ThreadPool* pool) {
-    const int32_t halfWidth = (width + 1) / 2, halfHeight = (height + 1) / 2;
-    std::vector<RichPixel> half;
-    half.reserve(static_cast<std::size_t>(halfWidth) * halfHeight);
-    for (int32_t y = 0; y < height; y += 2) {
-        for (int32_t x = 0; x < width; x += 2) {
-            const std::size_t p = static_cast<std::size_t>(y) * width + x;
-            half.push_back(pixels[p]);
-            half.back().group = labels[p];
-        }
-    }
     const std::vector<uint8_t> nearest =
-        NearestPaints(half, halfWidth, halfHeight, LabsOf(first), std::max(reach / 2, 1), pool);
+        NearestPaints(pixels, width, height, LabsOf(first), std::max(reach / 2, 1), pool, 2);
     std::vector<int32_t> band(static_cast<std::size_t>(regions) * first.size(), -1); // by region and paint
     ColourSums sums;
-    for (std::size_t p = 0; p < half.size(); ++p) {
-        int32_t& b = band[static_cast<std::size_t>(half[p].group) * first.size() + nearest[p]];
-        if (b < 0) {
-            b = static_cast<int32_t>(sums.count.size());
+    std::size_t sample = 0;
+    for (int32_t y = 0; y < height; y += 2) {
+        for (int32_t x = 0; x < width; x += 2, ++sample) {
+            const std::size_t p = static_cast<std::size_t>(y) * width + x;
+            int32_t& b = band[static_cast<std::size_t>(labels[p]) * first.size() + nearest[sample]];
+            if (b < 0) {
+                b = static_cast<int32_t>(sums.count.size());
+            }
+            sums.Add(b, pixels[p]);
         }
-        sums.Add(b, half[p]);
     }
     return PaletteByKMeans(sums.Means(), colours);
 }

@@ -2,6 +2,8 @@
 
 #include "regions/PaintByNumber.h"
 
+#include "regions/Cielab.h"
+#include "regions/NearestPaints.h"
 #include "segment/ThreadPool.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +98,33 @@ TEST(KMeansPalette, FindsTheColoursOfTheRegionsDeterministically) {
     // Asked for more paints than there are colours: only as many as there are.
     const Picture grey = Make(10, 10, [](int32_t, int32_t) { return std::pair{0, std::array<uint8_t, 3>{9, 9, 9}}; });
     EXPECT_EQ(KMeansPalette(grey.pixels, grey.Labels(), 1, 16).size(), 1u);
+}
+
+// Every second pixel of every second row gives the paints of the picture of those pixels alone
+// (the paints' second choice weighs the bands by them).
+TEST(NearestPaints, OfEverySecondPixelAreThoseOfThePictureOfThem) {
+    const Picture picture = Make(37, 23, [](int32_t x, int32_t y) {
+        const auto wave = static_cast<uint8_t>(128 + 120 * std::sin(x * 0.31 + y * 0.17));
+        return std::pair{0, std::array<uint8_t, 3>{wave, static_cast<uint8_t>(255 - wave), static_cast<uint8_t>(x * 7)}};
+    });
+    std::vector<RichPixel> half;
+    for (int32_t y = 0; y < picture.height; y += 2) {
+        for (int32_t x = 0; x < picture.width; x += 2) {
+            half.push_back(picture.pixels[static_cast<std::size_t>(y) * picture.width + x]);
+        }
+    }
+    std::vector<Lab> paints;
+    for (const auto& paint : {std::array<uint8_t, 3>{250, 250, 250}, {220, 20, 20}, {20, 220, 20}, {20, 20, 220}}) {
+        paints.push_back(LabOfLinear(kLinearLight[paint[0]], kLinearLight[paint[1]], kLinearLight[paint[2]]));
+    }
+    ThreadPool pool(3);
+    for (const int32_t reach : {1, 3}) {
+        for (ThreadPool* threads : {static_cast<ThreadPool*>(nullptr), &pool}) {
+            const std::vector<uint8_t> sampled = NearestPaints(picture.pixels, 37, 23, paints, reach, threads, 2);
+            EXPECT_EQ(sampled, NearestPaints(half, 19, 12, paints, reach, nullptr)) << reach;
+            EXPECT_GT(std::set<uint8_t>(sampled.begin(), sampled.end()).size(), 1u) << reach;
+        }
+    }
 }
 
 // Whatever numbers the groups have, they become 0, 1, 2 … by their first pixel, on any pool.
