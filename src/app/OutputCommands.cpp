@@ -97,7 +97,8 @@ void TApplicationFrame::PrintPages(QPrinter& printer, const PrintOptions& option
     const int overlap = poster ? static_cast<int>(kPosterOverlapMm * pixelsPerMm) : 0;
     // With a paint-by-number sheet chosen, its pages: the borders with the numbers, then the legend.
     const PaintSheet* paintSheet = poster ? nullptr : document_.Sheet();
-    const Bitmap& outLine = paintSheet ? SheetBorders(*paintSheet, document_.richPixels()) : *document_.outLineImage();
+    const Bitmap& outLine =
+        paintSheet ? SheetBorders(*paintSheet, document_.richPixels()) : *document_.outLineImage();
     const PosterLayout layout = LayOutPoster(page.width(), page.height(), options.rows, options.columns,
                                              overlap, outLine.Width(), outLine.Height());
     const PrintPlacement& placement = layout.placement;

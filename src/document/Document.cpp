@@ -150,8 +150,8 @@ const Bitmap* Document::ColoursImage() {
         return nullptr;
     }
     if (!meanColours_ || meanColoursVersion_ != groupsVersion_) {
-        std::vector<int32_t> regions;
-        const int32_t count = CompactGroups(richPixels_, width_, regions, &ThreadPool::Shared()); // stored groups may be any numbers
+        std::vector<int32_t> regions; // stored groups may be any numbers
+        const int32_t count = CompactGroups(richPixels_, width_, regions, &ThreadPool::Shared());
         const std::vector<FillColour> colours = MeanColours(richPixels_, regions, count);
         auto image = std::make_shared<Bitmap>(width_, height_);
         for (int32_t y = 0; y < height_; ++y) {

@@ -117,7 +117,8 @@ std::vector<uint8_t> NearestPaints(std::span<const RichPixel> pixels, int32_t wi
         std::vector<int32_t> choice(w);
         std::vector<RichPixel> sampled(step > 1 ? w : 0);
         const auto sumAcross = [&](int32_t y, LabRow& sums) {
-            const RichPixel* source = pixels.data() + static_cast<std::size_t>(std::clamp(y, 0, height - 1)) * step * pictureWidth;
+            const std::size_t sourceRow = static_cast<std::size_t>(std::clamp(y, 0, height - 1)) * step;
+            const RichPixel* source = pixels.data() + sourceRow * static_cast<std::size_t>(pictureWidth);
             if (step > 1) {
                 for (std::size_t x = 0; x < w; ++x) {
                     sampled[x] = source[x * static_cast<std::size_t>(step)];

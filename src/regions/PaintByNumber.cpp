@@ -483,7 +483,8 @@ class SheetRegions {
 
 } // namespace
 
-int32_t CompactGroups(std::span<const RichPixel> pixels, int32_t width, std::vector<int32_t>& labels, ThreadPool* pool) {
+int32_t CompactGroups(std::span<const RichPixel> pixels, int32_t width, std::vector<int32_t>& labels,
+                      ThreadPool* pool) {
     labels.resize(pixels.size());
     if (width <= 0 || pixels.empty()) {
         return 0;
@@ -682,7 +683,8 @@ double NumberHeightMm(double radiusMm, int digits, double clearanceMm) {
 }
 
 PaintByNumber MakePaintByNumber(std::span<const RichPixel> pixels, std::span<int32_t> labels, int32_t width,
-                                int32_t height, int32_t regions, const PaintByNumberOptions& options, ThreadPool* pool) {
+                                int32_t height, int32_t regions, const PaintByNumberOptions& options,
+                                ThreadPool* pool) {
     PaintByNumber sheet;
     const int32_t colours = std::clamp(options.colours, 2, 64);
     const int32_t reach = BlurReach(options.mmPerPixel);

@@ -695,7 +695,8 @@ int32_t SimplifyRegions(std::span<RichPixel> pixels, int32_t width, int32_t heig
     if (kept != nullptr) {
         stages.labels.resize(pixels.size());
     }
-    const std::span<int32_t> labels = kept != nullptr ? std::span<int32_t>(stages.labels) : std::span<int32_t>(stage.labels);
+    const std::span<int32_t> labels =
+        kept != nullptr ? std::span<int32_t>(stages.labels) : std::span<int32_t>(stage.labels);
     // Twice the count first: the unpaintable regions merge away, then Ward's order brings it
     // down to the count (two paintable neighbours merged keep one area), checked again.
     if (target > 0) {

@@ -38,7 +38,8 @@ class CrackGrid {
           columnCracksUsed_(static_cast<std::size_t>(width + 1) * height) {}
 
     int32_t Label(int32_t x, int32_t y) const {
-        return x >= 0 && y >= 0 && x < width_ && y < height_ ? labels_[static_cast<std::size_t>(y) * width_ + x] : kOutside;
+        return x >= 0 && y >= 0 && x < width_ && y < height_ ? labels_[static_cast<std::size_t>(y) * width_ + x]
+                                                             : kOutside;
     }
 
     // The labels on the left and on the right of the crack that leaves `c` going `d` (y downwards).

@@ -105,7 +105,8 @@ TEST(KMeansPalette, FindsTheColoursOfTheRegionsDeterministically) {
 TEST(NearestPaints, OfEverySecondPixelAreThoseOfThePictureOfThem) {
     const Picture picture = Make(37, 23, [](int32_t x, int32_t y) {
         const auto wave = static_cast<uint8_t>(128 + 120 * std::sin(x * 0.31 + y * 0.17));
-        return std::pair{0, std::array<uint8_t, 3>{wave, static_cast<uint8_t>(255 - wave), static_cast<uint8_t>(x * 7)}};
+        const auto blue = static_cast<uint8_t>(x * 7);
+        return std::pair{0, std::array<uint8_t, 3>{wave, static_cast<uint8_t>(255 - wave), blue}};
     });
     std::vector<RichPixel> half;
     for (int32_t y = 0; y < picture.height; y += 2) {
@@ -146,8 +147,8 @@ TEST(CompactGroups, NumbersTheGroupsByTheirFirstPixel) {
         }
         for (ThreadPool* threads : {static_cast<ThreadPool*>(nullptr), &pool}) {
             std::vector<int32_t> labels{42};
-            EXPECT_EQ(CompactGroups(pixels, 3, labels, threads), *std::max_element(c.labels.begin(), c.labels.end()) + 1)
-                << c.name;
+            const int32_t count = *std::max_element(c.labels.begin(), c.labels.end()) + 1;
+            EXPECT_EQ(CompactGroups(pixels, 3, labels, threads), count) << c.name;
             EXPECT_EQ(labels, c.labels) << c.name << (threads ? ", 3 threads" : "");
         }
     }
@@ -230,7 +231,8 @@ TEST(PaintByNumber, SplitsARegionWherePaintsChangeButNotAtGrain) {
         PaintByNumberOptions options;
         options.palette = kPaints;
         options.mmPerPixel = 0.25;
-        const PaintByNumber sheet = MakePaintByNumber(c.picture.pixels, labels, c.picture.width, c.picture.height, 1, options);
+        const PaintByNumber sheet =
+            MakePaintByNumber(c.picture.pixels, labels, c.picture.width, c.picture.height, 1, options);
         std::vector<int32_t> across;
         for (int32_t x = 0; x < c.picture.width; ++x) {
             const int32_t paint =
