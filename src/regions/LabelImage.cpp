@@ -70,10 +70,14 @@ void Relabel(std::span<const int32_t> from, std::span<int32_t> to, const std::ve
 std::vector<int32_t> RenumberByFirstPixel(std::span<int32_t> labels, int32_t count, int32_t width, ThreadPool* pool) {
     std::vector<int32_t> number(static_cast<std::size_t>(count), -1);
     int32_t numbered = 0;
+    bool same = true; // numbered so already: nothing to write
     for (const int32_t label : FirstPixelOrder(labels, count, width, pool)) {
+        same = same && label == numbered;
         number[static_cast<std::size_t>(label)] = numbered++;
     }
-    Relabel(labels, labels, number, width, pool);
+    if (!same) {
+        Relabel(labels, labels, number, width, pool);
+    }
     return number;
 }
 

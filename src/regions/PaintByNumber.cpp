@@ -235,7 +235,7 @@ NumberPlace PlaceOf(const FarthestPixel& pixel) {
     return {pixel.x + 0.5, pixel.y + 0.5, std::sqrt(static_cast<double>(std::max(pixel.squaredDistance, 0.0f))) + 0.5};
 }
 
-// Each region's number place (the records' groups, 0 … regions − 1): the centre of the largest
+// Each region's number place (the labels, 0 … regions − 1): the centre of the largest
 // circle inside it.
 std::vector<NumberPlace> NumberPlaces(std::span<const int32_t> labels, int32_t width, int32_t height,
                                       int32_t regions, ThreadPool* pool) {
@@ -270,7 +270,7 @@ auto PaintKey(std::span<const int32_t> labels, const std::vector<uint8_t>& neare
 
 // A region whose pixels are nearest to different paints splits where they differ (a gradient
 // into bands, as a painter would paint it); parts too small to hold a number then join their
-// cheapest neighbour, the smallest first. Gives the graph of the parts (the records' groups,
+// cheapest neighbour, the smallest first. Gives the graph of the parts (the labels,
 // numbered by first pixel) with those joins made.
 RegionGraph SplitByPaint(std::span<const RichPixel> pixels, std::span<int32_t> labels, int32_t width, int32_t height,
                          const std::vector<uint8_t>& nearestPaint, int64_t smallest, ThreadPool* pool) {
@@ -285,10 +285,10 @@ RegionGraph SplitByPaint(std::span<const RichPixel> pixels, std::span<int32_t> l
     return graph;
 }
 
-// The records' groups as their roots in the graph, renumbered by first pixel: `nodeOf` gives
-// each group's node, and gets each new number's root. Gives the count.
-int32_t RelabelByRoots(std::span<int32_t> labels, int32_t width, int32_t height, RegionGraph& graph,
-                       std::vector<int32_t>& nodeOf, ThreadPool* pool) {
+// The labels as their roots in the graph, renumbered by first pixel: `nodeOf` gives each
+// label's node, and gets each new number's root. Gives the count.
+int32_t RelabelByRoots(std::span<int32_t> labels, int32_t width, RegionGraph& graph, std::vector<int32_t>& nodeOf,
+                       ThreadPool* pool) {
     std::vector<int32_t> rootOfGroup(nodeOf.size());
     for (std::size_t g = 0; g < nodeOf.size(); ++g) {
         rootOfGroup[g] = graph.Find(nodeOf[g]);
@@ -304,13 +304,7 @@ int32_t RelabelByRoots(std::span<int32_t> labels, int32_t width, int32_t height,
     for (int32_t& n : numberOfGroup) {
         n = number[static_cast<std::size_t>(n)];
     }
-    const RowStrips strips(0, height, pool);
-    RunTasks(pool, strips.Count(), [&](int strip) {
-        const std::size_t end = static_cast<std::size_t>(strips.End(strip)) * width;
-        for (std::size_t p = static_cast<std::size_t>(strips.First(strip)) * width; p < end; ++p) {
-            labels[p] = numberOfGroup[static_cast<std::size_t>(labels[p])];
-        }
-    });
+    Relabel(labels, labels, numberOfGroup, width, pool);
     return static_cast<int32_t>(nodeOf.size());
 }
 
@@ -327,8 +321,8 @@ struct Box {
 };
 
 // The sheet's regions as they merge: the graph of the parts, and by root its paint, a circle
-// inside it for its number and its bounding box. The records keep the groups they had when last
-// renumbered; `rootOf_` gives each of those groups' root then.
+// inside it for its number and its bounding box. The labels keep the numbers they had when last
+// renumbered; `rootOf_` gives each of those numbers' root then.
 class SheetRegions {
   public:
     SheetRegions(std::span<int32_t> labels, int32_t width, int32_t height, RegionGraph graph,
@@ -354,9 +348,9 @@ class SheetRegions {
         Settle();
     }
 
-    // Renumbers the records by root and finds every region's place and box.
+    // Renumbers the labels by root and finds every region's place and box.
     void MeasureAll() {
-        RelabelByRoots(labels_, width_, height_, graph_, rootOf_, pool_);
+        RelabelByRoots(labels_, width_, graph_, rootOf_, pool_);
         const std::vector<NumberPlace> places = NumberPlaces(labels_, width_, height_, Count(), pool_);
         const std::vector<Box> boxes = Boxes();
         for (std::size_t n = 0; n < rootOf_.size(); ++n) {
@@ -403,9 +397,9 @@ class SheetRegions {
 
     int32_t Count() const { return static_cast<int32_t>(roots_.size()); }
 
-    // The sheet: the records renumbered by root, each region's paint and place, the shares.
+    // The sheet: the labels renumbered by root, each region's paint and place, the shares.
     void Finish(PaintByNumber& sheet) {
-        RelabelByRoots(labels_, width_, height_, graph_, rootOf_, pool_);
+        RelabelByRoots(labels_, width_, graph_, rootOf_, pool_);
         sheet.paintOf.clear();
         sheet.places.clear();
         sheet.share.assign(sheet.palette.size(), 0);
@@ -476,7 +470,7 @@ class SheetRegions {
     std::vector<int32_t> paintOf_;     // by root
     std::vector<NumberPlace> place_;   // by root
     std::vector<Box> box_;             // by root
-    std::vector<int32_t> rootOf_;      // by the records' group
+    std::vector<int32_t> rootOf_;      // by label
     std::vector<int32_t> roots_;       // in order of their nodes
 };
 
@@ -506,18 +500,10 @@ int32_t CompactGroups(std::span<const RichPixel> pixels, int32_t width, std::vec
         least = std::min(least, low), most = std::max(most, high);
     }
     if (least >= 0 && static_cast<std::size_t>(most) < pixels.size()) {
-        // Grown and simplified groups are numbered by first pixel already: nothing to change.
-        const std::vector<int32_t> order = FirstPixelOrder(labels, most + 1, width, pool);
-        std::vector<int32_t> number(static_cast<std::size_t>(most) + 1, -1);
-        bool same = true;
-        for (std::size_t n = 0; n < order.size(); ++n) {
-            number[static_cast<std::size_t>(order[n])] = static_cast<int32_t>(n);
-            same = same && order[n] == static_cast<int32_t>(n);
-        }
-        if (!same) {
-            Relabel(labels, labels, number, width, pool);
-        }
-        return static_cast<int32_t>(order.size());
+        // Grown and simplified groups are numbered by first pixel already: nothing is written.
+        const std::vector<int32_t> number = RenumberByFirstPixel(labels, most + 1, width, pool);
+        const auto numbered = std::count_if(number.begin(), number.end(), [](int32_t n) { return n >= 0; });
+        return static_cast<int32_t>(numbered);
     }
     std::unordered_map<int32_t, int32_t> number;
     int32_t previous = 0, previousNumber = -1; // runs of one group are the usual case
