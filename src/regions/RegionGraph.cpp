@@ -5,60 +5,54 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <queue>
 
 namespace dravolin {
+namespace {
 
-// What rows give the graph: the touching pairs found along them (a row against the row above
-// too) and each region's pixel count and colour sums over them.
-struct GraphScan {
+// What one strip of rows gives the graph: the touching pairs found along its rows (the first
+// row against the row above too) and each region's pixel count and colour sums over it.
+struct StripScan {
     std::vector<std::pair<int32_t, int32_t>> pairs;
     std::vector<std::array<int64_t, 4>> sums; // by region: linear red, green, blue; count
 
-    // Room for the regions and the pairs that `rows` rows of `width` pixels are likely to give.
-    void Expect(int32_t rows, int32_t width, int32_t regions) {
-        sums.assign(static_cast<std::size_t>(regions), {});
-        // A border gives a pair or two where it turns; most pixels are inside.
-        pairs = {};
-        pairs.reserve(static_cast<std::size_t>(rows) * width / 8);
-    }
-
-    // Row y; a row's colours are summed a run of one region at a time.
+    // A row's colours are summed a run of one region at a time.
     template <class Groups>
-    void ScanRow(const RichPixel* pixels, Groups groups, int32_t width, int32_t y) {
-        const std::size_t rowStart = static_cast<std::size_t>(y) * width;
-        const RichPixel* row = pixels + rowStart;
-        int32_t run = groups[rowStart];
-        std::array<int64_t, 4> sum{};
-        for (int32_t x = 0; x < width; ++x) {
-            const RichPixel& pixel = row[x];
-            const int32_t group = groups[rowStart + x];
-            if (group != run) {
-                Add(run, sum);
-                Pair(run, group);
-                run = group;
-                sum = {};
+    void ScanRows(const RichPixel* pixels, Groups groups, int32_t width, int32_t first, int32_t end, int32_t count) {
+        sums.assign(static_cast<std::size_t>(count), {});
+        // A border pixel gives a pair or two; most pixels are inside.
+        pairs = {};
+        pairs.reserve(static_cast<std::size_t>(end - first) * width / 8);
+        for (int32_t y = first; y < end; ++y) {
+            const std::size_t rowStart = static_cast<std::size_t>(y) * width;
+            const RichPixel* row = pixels + rowStart;
+            int32_t run = groups[rowStart];
+            std::array<int64_t, 4> sum{};
+            for (int32_t x = 0; x < width; ++x) {
+                const RichPixel& pixel = row[x];
+                const int32_t group = groups[rowStart + x];
+                if (group != run) {
+                    Add(run, sum);
+                    Pair(run, group);
+                    run = group;
+                    sum = {};
+                }
+                sum[0] += kLinearLightUnits[pixel.red];
+                sum[1] += kLinearLightUnits[pixel.green];
+                sum[2] += kLinearLightUnits[pixel.blue];
+                ++sum[3];
+                if (y > 0 && groups[rowStart + x - width] != group) {
+                    Pair(groups[rowStart + x - width], group);
+                }
             }
-            sum[0] += kLinearLightUnits[pixel.red];
-            sum[1] += kLinearLightUnits[pixel.green];
-            sum[2] += kLinearLightUnits[pixel.blue];
-            ++sum[3];
-            if (y > 0 && groups[rowStart + x - width] != group) {
-                Pair(groups[rowStart + x - width], group);
-            }
+            Add(run, sum);
         }
-        Add(run, sum);
     }
 
   private:
     void Add(int32_t region, const std::array<int64_t, 4>& sum) {
-        const auto r = static_cast<std::size_t>(region);
-        if (r >= sums.size()) { // labels still being made
-            sums.resize(std::max(r + 1, 2 * sums.size()), {});
-        }
         for (int c = 0; c < 4; ++c) {
-            sums[r][c] += sum[c];
+            sums[static_cast<std::size_t>(region)][c] += sum[c];
         }
     }
     void Pair(int32_t a, int32_t b) {
@@ -69,34 +63,40 @@ struct GraphScan {
     }
 };
 
-namespace {
-
-// Each pair of touching regions once: the pairs found along the rows (by the scans, in order)
-// are bucketed by their smaller region (a counting sort), and a mark per region drops the
-// repeats within a bucket. Sums are whole numbers: the graph is the same for any number of scans.
-RegionGraph GraphOfScans(std::span<GraphScan> scans, int32_t count, ThreadPool* pool) {
+// Each pair of touching fine regions once: the pairs found along the rows (in strips, on the
+// pool) are bucketed by their smaller region (a counting sort), and a mark per region drops the
+// repeats within a bucket. Sums are whole numbers: the graph is the same for any number of strips.
+template <class Groups>
+RegionGraph BuildGraphOf(std::span<const RichPixel> pixels, Groups groups, int32_t width, int32_t height,
+                         int32_t count, ThreadPool* pool) {
     RegionGraph graph(count);
+    const RowStrips strips(0, height, pool);
+    std::vector<StripScan> scans(static_cast<std::size_t>(strips.Count()));
+    RunTasks(pool, strips.Count(), [&](int strip) {
+        scans[static_cast<std::size_t>(strip)].ScanRows(pixels.data(), groups, width, strips.First(strip),
+                                                        strips.End(strip), count);
+    });
     // Each region's sums and colour, a range of regions to each task.
     const int parts = pool != nullptr ? pool->Threads() : 1;
     RunTasks(pool, parts, [&](int part) {
         const auto first = static_cast<int32_t>(int64_t{count} * part / parts);
         const auto end = static_cast<int32_t>(int64_t{count} * (part + 1) / parts);
         for (int32_t r = first; r < end; ++r) {
-            for (const GraphScan& scan : scans) {
-                const auto& sum = scan.sums[static_cast<std::size_t>(r)];
+            for (const StripScan& strip : scans) {
+                const auto& sum = strip.sums[static_cast<std::size_t>(r)];
                 graph.AddPixels(r, sum[3], {sum[0], sum[1], sum[2]});
             }
         }
         graph.FinishColours(first, end);
     });
     std::vector<std::pair<int32_t, int32_t>> pairs;
-    for (GraphScan& scan : scans) {
+    for (StripScan& strip : scans) {
         if (pairs.empty()) {
-            pairs = std::move(scan.pairs);
+            pairs = std::move(strip.pairs);
         } else {
-            pairs.insert(pairs.end(), scan.pairs.begin(), scan.pairs.end());
+            pairs.insert(pairs.end(), strip.pairs.begin(), strip.pairs.end());
         }
-        scan = {};
+        strip = {};
     }
     std::vector<int32_t> start(static_cast<std::size_t>(count) + 1, 0);
     for (const auto& [a, b] : pairs) {
@@ -123,22 +123,6 @@ RegionGraph GraphOfScans(std::span<GraphScan> scans, int32_t count, ThreadPool* 
     return graph;
 }
 
-// The graph of the regions `groups` gives the pixels, strips of rows scanned side by side.
-template <class Groups>
-RegionGraph BuildGraphOf(std::span<const RichPixel> pixels, Groups groups, int32_t width, int32_t height,
-                         int32_t count, ThreadPool* pool) {
-    const RowStrips strips(0, height, pool);
-    std::vector<GraphScan> scans(static_cast<std::size_t>(strips.Count()));
-    RunTasks(pool, strips.Count(), [&](int strip) {
-        GraphScan& scan = scans[static_cast<std::size_t>(strip)];
-        scan.Expect(strips.End(strip) - strips.First(strip), width, count);
-        for (int32_t y = strips.First(strip); y < strips.End(strip); ++y) {
-            scan.ScanRow(pixels.data(), groups, width, y);
-        }
-    });
-    return GraphOfScans(scans, count, pool);
-}
-
 } // namespace
 
 RegionGraph BuildGraph(std::span<const RichPixel> pixels, int32_t width, int32_t height, int32_t count,
@@ -149,41 +133,6 @@ RegionGraph BuildGraph(std::span<const RichPixel> pixels, int32_t width, int32_t
 RegionGraph BuildGraph(std::span<const RichPixel> pixels, std::span<const int32_t> labels, int32_t width,
                        int32_t height, int32_t count, ThreadPool* pool) {
     return BuildGraphOf(pixels, GivenLabels{labels.data()}, width, height, count, pool);
-}
-
-RowByRowGraph::RowByRowGraph(int32_t width, int32_t height)
-    : scan_(std::make_unique<GraphScan>()), width_(width) {
-    scan_->Expect(height, width, 0);
-}
-
-RowByRowGraph::~RowByRowGraph() = default;
-
-void RowByRowGraph::ScanRow(std::span<const RichPixel> pixels, const int32_t* labels, int32_t y) {
-    scan_->ScanRow(pixels.data(), GivenLabels{labels}, width_, y);
-}
-
-RegionGraph RowByRowGraph::Graph(std::span<const int32_t> numberOf, int32_t count, ThreadPool* pool) {
-    GraphScan numbered;
-    numbered.sums.assign(static_cast<std::size_t>(count), {});
-    // The sums grew ahead of the labels: those past the last are empty.
-    for (std::size_t label = 0; label < std::min(scan_->sums.size(), numberOf.size()); ++label) {
-        auto& sum = numbered.sums[static_cast<std::size_t>(numberOf[label])];
-        for (int c = 0; c < 4; ++c) {
-            sum[c] += scan_->sums[label][c];
-        }
-    }
-    // Pairs of one region go; the others keep their order, so each keeps where it was first found.
-    numbered.pairs = std::move(scan_->pairs);
-    std::size_t kept = 0;
-    for (const auto& [a, b] : numbered.pairs) {
-        const int32_t na = numberOf[static_cast<std::size_t>(a)], nb = numberOf[static_cast<std::size_t>(b)];
-        if (na != nb) {
-            numbered.pairs[kept++] = {std::min(na, nb), std::max(na, nb)};
-        }
-    }
-    numbered.pairs.resize(kept);
-    *scan_ = {};
-    return GraphOfScans(std::span(&numbered, 1), count, pool);
 }
 
 int32_t MergeSmall(RegionGraph& graph, std::vector<int32_t> roots, int64_t smallest, int32_t regions) {

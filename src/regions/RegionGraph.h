@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <numeric>
 #include <span>
 #include <utility>
@@ -168,30 +167,6 @@ RegionGraph BuildGraph(std::span<const RichPixel> pixels, int32_t width, int32_t
 // The same with the groups read from `labels` (by pixel) rather than the records.
 RegionGraph BuildGraph(std::span<const RichPixel> pixels, std::span<const int32_t> labels, int32_t width,
                        int32_t height, int32_t count, ThreadPool* pool);
-
-struct GraphScan;
-
-// The graph of labels scanned a row at a time as they are written (by another task, say), in
-// rows of `width`: a label may stand for a part of a region, each label's region being known
-// only at the end. The same graph as BuildGraph of the labels numbered by region, as the pairs
-// keep the order they were met in.
-class RowByRowGraph {
-  public:
-    RowByRowGraph(int32_t width, int32_t height);
-    ~RowByRowGraph();
-    RowByRowGraph(const RowByRowGraph&) = delete;
-    RowByRowGraph& operator=(const RowByRowGraph&) = delete;
-
-    // Row y of `labels` (by pixel), with the row above it; rows in order from the first.
-    void ScanRow(std::span<const RichPixel> pixels, const int32_t* labels, int32_t y);
-    // Once every row is scanned: the graph of regions 0 … count − 1, label l being a part of
-    // region numberOf[l]. Uses the scan up.
-    RegionGraph Graph(std::span<const int32_t> numberOf, int32_t count, ThreadPool* pool);
-
-  private:
-    std::unique_ptr<GraphScan> scan_;
-    int32_t width_;
-};
 
 // Each region of `roots` merges into its cheapest neighbour, the smallest first,
 // until it reaches `smallest` pixels (1: one merge each).

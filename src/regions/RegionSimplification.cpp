@@ -30,34 +30,14 @@ constexpr int64_t kSpeck = 16;       // pixels
 constexpr int64_t kFineBudget = 64;  // pixels a fine region at least, on average
 constexpr int32_t kFinePerRegion = 3; // fine regions (past the specks) for each region asked
 
-// Step 1's labels as made, and the fine region each stands for (numbered by first pixel).
-struct FineLabels {
-    int32_t count = 0;             // fine regions
-    std::vector<int32_t> numberOf; // by label
-};
-
-// Rows grown so far, for a task that reads the labels as they are made; −1 when the growing failed.
-using GrownRows = std::atomic<int32_t>;
-
-// Waits until row y is grown; false when it never will be.
-bool WaitForRow(const GrownRows& grown, int32_t y) {
-    for (int32_t done = 0; (done = grown.load(std::memory_order_acquire)) <= y;) {
-        if (done < 0) {
-            return false;
-        }
-        grown.wait(done, std::memory_order_acquire);
-    }
-    return true;
-}
-
-// Step 1: the fine regions. A pixel joins the region of its left or upper neighbour whose mean
-// colour is nearest, when nearer than `threshold`, or starts a region; two such regions whose
-// means come within a quarter of it become one. Measured against a region's mean rather than a
-// neighbour, a soft gradient ends a region where its colour has moved on: regions cannot chain,
-// and their borders follow the colours. Each pixel gets a label in `labels` (which stay where
-// they are when reserved for every pixel already), `grown` (if any) the rows done as they are.
-FineLabels GrowFineLabels(std::span<const RichPixel> pixels, int32_t width, int32_t height, int32_t threshold,
-                          std::vector<int32_t>& labels, GrownRows* grown) {
+// Step 1: the fine regions as labels (one a pixel, numbered by first pixel); gives the count.
+// A pixel joins the region of its left or upper neighbour whose mean colour is nearest, when
+// nearer than `threshold`, or starts a region; two such regions whose means come within a
+// quarter of it become one. Measured against a region's mean rather than a neighbour, a soft
+// gradient ends a region where its colour has moved on: regions cannot chain, and their borders
+// follow the colours.
+int32_t GrowFine(std::span<const RichPixel> pixels, int32_t width, int32_t height, int32_t threshold,
+                 std::vector<int32_t>& labels, ThreadPool* pool) {
     constexpr int64_t kExactColourSums = int64_t{1} << 22; // pixels: 3 × (255 n)² still fits 63 bits
     // A region's colour sums beside its parent, so that meeting a region reads one cache line.
     struct Region {
@@ -115,7 +95,7 @@ FineLabels GrowFineLabels(std::span<const RichPixel> pixels, int32_t width, int3
         return gone;
     };
     labels.clear();
-    labels.reserve(pixels.size());
+    labels.reserve(pixels.size()); // written in order: no pages touched twice
     for (int32_t y = 0; y < height; ++y) {
         const RichPixel* row = pixels.data() + static_cast<std::size_t>(y) * width;
         const int32_t* above = y > 0 ? labels.data() + static_cast<std::size_t>(y - 1) * width : nullptr;
@@ -143,63 +123,23 @@ FineLabels GrowFineLabels(std::span<const RichPixel> pixels, int32_t width, int3
             const int32_t gone = left >= 0 && both ? joinWhenNear(left, up) : -1;
             left = best == gone ? std::min(left, up) : best;
         }
-        // A reader wakes for every few rows: most of the time it waits for the growing.
-        if (grown != nullptr && ((y + 1) % 8 == 0 || y + 1 == height)) {
-            grown->store(y + 1, std::memory_order_release);
-            grown->notify_one();
-        }
     }
     // Regions renumbered by their first pixel. Labels are made in row order, each at its first
     // pixel, so they stand in the order of their first pixels already; a region's first pixel is
     // that of the first of its labels, so numbering their roots as the labels come numbers the
     // regions in the order of theirs.
-    FineLabels made;
     std::vector<int32_t> number(regions.size(), -1); // by root
-    made.numberOf.resize(regions.size());
+    std::vector<int32_t> numberOfLabel(regions.size());
+    int32_t count = 0;
     for (int32_t label = 0; label < static_cast<int32_t>(regions.size()); ++label) {
         int32_t& n = number[static_cast<std::size_t>(find(label))];
         if (n < 0) {
-            n = made.count++;
+            n = count++;
         }
-        made.numberOf[static_cast<std::size_t>(label)] = n;
+        numberOfLabel[static_cast<std::size_t>(label)] = n;
     }
-    return made;
-}
-
-// The fine regions as labels (numbered by first pixel) and their graph. The graph is scanned on
-// a second task while the regions grow, a few rows behind; one core grows, the other is free.
-struct GrownFine {
-    std::vector<int32_t> labels;
-    int32_t count;
-    RegionGraph graph;
-};
-
-GrownFine GrowFine(std::span<const RichPixel> pixels, int32_t width, int32_t height, int32_t threshold,
-                   ThreadPool* pool) {
-    std::vector<int32_t> labels;
-    labels.reserve(pixels.size()); // written in order (no pages touched twice), read as written
-    const int32_t* const made = labels.data();
-    RowByRowGraph scan(width, height);
-    GrownRows grown{0};
-    FineLabels fine;
-    RunTasks(pool, 2, [&](int task) {
-        if (task == 1) {
-            for (int32_t y = 0; y < height && WaitForRow(grown, y); ++y) {
-                scan.ScanRow(pixels, made, y);
-            }
-            return;
-        }
-        try {
-            fine = GrowFineLabels(pixels, width, height, threshold, labels, &grown);
-        } catch (...) {
-            grown.store(-1, std::memory_order_release);
-            grown.notify_one();
-            throw;
-        }
-    });
-    Relabel(labels, labels, fine.numberOf, width, pool);
-    RegionGraph graph = scan.Graph(fine.numberOf, fine.count, pool);
-    return {std::move(labels), fine.count, std::move(graph)};
+    Relabel(labels, labels, numberOfLabel, width, pool);
+    return count;
 }
 
 struct Candidate {
@@ -614,15 +554,15 @@ int32_t MergeSpecks(RegionGraph& graph, int32_t fineCount) {
 // A noisy texture splits into many small regions: the threshold doubles (up to twice) while a
 // band of rows across the middle splits into more than one region in kFineBudget pixels, which
 // bounds the merging's work whatever the picture. The band is grown alone, not the picture.
-int32_t FineThresholdFor(std::span<const RichPixel> pixels, int32_t width, int32_t height, int32_t threshold) {
+int32_t FineThresholdFor(std::span<const RichPixel> pixels, int32_t width, int32_t height, int32_t threshold,
+                         ThreadPool* pool) {
     constexpr int32_t kBandRows = 64;
     const int32_t rows = std::min(height, kBandRows);
     const auto first = static_cast<std::size_t>((height - rows) / 2) * width;
     const std::span<const RichPixel> band = pixels.subspan(first, static_cast<std::size_t>(rows) * width);
     std::vector<int32_t> labels;
     for (int raise = 0; raise < 2; ++raise) {
-        if (GrowFineLabels(band, width, rows, threshold, labels, nullptr).count <=
-            static_cast<int64_t>(band.size()) / kFineBudget) {
+        if (GrowFine(band, width, rows, threshold, labels, pool) <= static_cast<int64_t>(band.size()) / kFineBudget) {
             break;
         }
         threshold *= 2;
@@ -693,9 +633,11 @@ namespace {
 
 FineStage GrowFineStage(std::span<const RichPixel> pixels, int32_t width, int32_t height, int32_t threshold,
                         ThreadPool* pool) {
-    GrownFine fine = GrowFine(pixels, width, height, threshold, pool);
-    const int32_t regions = MergeSpecks(fine.graph, fine.count);
-    return {threshold, std::move(fine.labels), fine.count, std::move(fine.graph), regions};
+    std::vector<int32_t> labels;
+    const int32_t count = GrowFine(pixels, width, height, threshold, labels, pool);
+    RegionGraph graph = BuildGraph(pixels, labels, width, height, count, pool);
+    const int32_t regions = MergeSpecks(graph, count);
+    return {threshold, std::move(labels), count, std::move(graph), regions};
 }
 
 // The stage a simplification starts from: the first, or, while it gives too few fine regions to
@@ -707,7 +649,7 @@ FineStage& StageFor(FineStages& kept, std::span<RichPixel> pixels, int32_t width
     }
     for (std::size_t finer = 0;; ++finer) {
         if (finer == kept.stages.size()) {
-            const int32_t threshold = finer == 0 ? FineThresholdFor(pixels, width, height, std::max(fineThreshold, 1))
+            const int32_t threshold = finer == 0 ? FineThresholdFor(pixels, width, height, std::max(fineThreshold, 1), pool)
                                                  : std::max(kept.stages.back().threshold / 2, 1);
             kept.stages.push_back(GrowFineStage(pixels, width, height, threshold, pool));
         }

@@ -2,7 +2,6 @@
 
 #include "TestImages.h"
 #include "ThreadPools.h"
-#include "regions/RegionGraph.h"
 #include "regions/RegionSimplification.h"
 #include "segment/OutLineRendering.h"
 #include "segment/PixelRecords.h"
@@ -201,45 +200,6 @@ TEST(RegionSimplification, GivesTheSameRegionsOnAnyNumberOfThreads) {
 
 // A live change of the count or the size starts from the fine regions kept from the last one:
 // the regions are those a fresh start gives, also where a larger count needs finer ones.
-// Labels made as parts of regions (two in each patch, in a checkerboard; the regions numbered
-// out of the parts' order), scanned a row at a time: the graph of the regions, edge for edge in
-// the order BuildGraph gives, with the same sizes and colours.
-TEST(RegionGraph, ScannedRowByRowInPartsItIsTheGraphOfTheirRegions) {
-    constexpr int32_t kWidth = 40, kHeight = 32, kRegions = 20;
-    const std::vector<RichPixel> pixels = Patches(kWidth, kHeight, 5, 4);
-    const auto regionAt = [](int32_t x, int32_t y) { return (y * 4 / kHeight) * 5 + x * 5 / kWidth; };
-    std::vector<int32_t> numberOf(2 * kRegions); // by part: part p of patch p / 2
-    for (int32_t part = 0; part < 2 * kRegions; ++part) {
-        numberOf[static_cast<std::size_t>(part)] = (part / 2 * 7) % kRegions;
-    }
-    std::vector<int32_t> parts, numbered;
-    for (int32_t y = 0; y < kHeight; ++y) {
-        for (int32_t x = 0; x < kWidth; ++x) {
-            parts.push_back(2 * regionAt(x, y) + (x + y) % 2);
-            numbered.push_back(numberOf[static_cast<std::size_t>(parts.back())]);
-        }
-    }
-    RowByRowGraph scan(kWidth, kHeight);
-    for (int32_t y = 0; y < kHeight; ++y) {
-        scan.ScanRow(pixels, parts.data(), y);
-    }
-    RegionGraph scanned = scan.Graph(numberOf, kRegions, &testing::PoolOf(2));
-    RegionGraph built = BuildGraph(pixels, numbered, kWidth, kHeight, kRegions, &testing::PoolOf(3));
-    const auto edges = [](const RegionGraph& graph) {
-        std::vector<std::pair<int32_t, int32_t>> all;
-        graph.ForEachEdge([&](int32_t a, int32_t b) { all.emplace_back(a, b); });
-        return all;
-    };
-    EXPECT_EQ(edges(scanned), edges(built));
-    EXPECT_EQ(edges(built).size(), 31u); // 4 × 4 + 5 × 3 patches side by side
-    for (int32_t r = 0; r < kRegions; ++r) {
-        EXPECT_EQ(scanned.Size(r), built.Size(r)) << r;
-        EXPECT_EQ(scanned.Size(r), kWidth * kHeight / kRegions) << r;
-        EXPECT_EQ(scanned.Colour(r).L, built.Colour(r).L) << r;
-        EXPECT_EQ(scanned.Colour(r).b, built.Colour(r).b) << r;
-    }
-}
-
 TEST(RegionSimplification, KeptFineRegionsGiveWhatAFreshStartGives) {
     const int32_t width = 301, height = 207;
     using testing::Texture;
