@@ -20,9 +20,11 @@ struct StripScan {
     template <class Groups>
     void ScanRows(const RichPixel* pixels, Groups groups, int32_t width, int32_t first, int32_t end, int32_t count) {
         sums.assign(static_cast<std::size_t>(count), {});
-        // A border pixel gives a pair or two; most pixels are inside.
+        // A row crossing n regions gives about 2n pairs, and crosses about √count of them
+        // (bounded by its pixels / 8): room reserved for more would be memory mapped for nothing.
+        const auto crossed = static_cast<std::size_t>(std::sqrt(static_cast<double>(count))) + 1;
         pairs = {};
-        pairs.reserve(static_cast<std::size_t>(end - first) * width / 8);
+        pairs.reserve(static_cast<std::size_t>(end - first) * std::min<std::size_t>(2 * crossed, width / 8));
         for (int32_t y = first; y < end; ++y) {
             const std::size_t rowStart = static_cast<std::size_t>(y) * width;
             const RichPixel* row = pixels + rowStart;
