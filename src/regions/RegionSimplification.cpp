@@ -46,7 +46,7 @@ int32_t GrowFine(std::span<const RichPixel> pixels, int32_t width, int32_t heigh
     };
     std::vector<Region> regions;
     // Room for the regions a photograph starts (about one in 45 pixels; a noisy one grows it):
-    // grown from nothing, the list was copied and mapped anew four times at 24 MP.
+    // grown from nothing, the list would be copied into fresh memory at every doubling.
     regions.reserve(pixels.size() / (kFineBudget / 2));
     const auto parentOf = [&](int32_t r) -> int32_t& { return regions[static_cast<std::size_t>(r)].parent; };
     const auto find = [&](int32_t r) {
