@@ -75,7 +75,10 @@ void History::Record(const QString& name, const std::function<void()>& change) {
         }
         RecordChangedPixels(before, document_.richPixels(), *document_.outLineImage(), step);
         if (document_.Growths() != growthsBefore) {
-            step.groupsAfter = document_.CurrentGroups();
+            GroupState groupsAfter = document_.CurrentGroups();
+            if (!SameGrowth(groupsBefore, groupsAfter)) {
+                step.groupsAfter = std::move(groupsAfter);
+            }
         }
     } catch (...) {
         if (changing && !ReplacedSince(before)) {

@@ -14,6 +14,11 @@ bool IsBlack(const Bitmap& outLine, int32_t x, int32_t y) { return outLine.ScanL
 
 } // namespace
 
+bool SameGrowth(const GroupState& a, const GroupState& b) {
+    return a.grownAtThreshold >= 0 && a.grownAtThreshold == b.grownAtThreshold && a.simplified == b.simplified &&
+           a.count == b.count;
+}
+
 bool DocumentStep::IsEmpty() const {
     return pixels.empty() && recoloured.empty() && !groupsBefore && !groupsAfter && sensitivityBefore == sensitivityAfter &&
            thresholdBefore == thresholdAfter && settingsBefore == settingsAfter;

@@ -22,6 +22,10 @@ struct GroupState {
     int32_t count = 0;
 };
 
+// Whether two sides' groups are one growth: at the same threshold, simplified alike, which
+// growing gives back exactly (previews that ended where they began, say).
+bool SameGrowth(const GroupState& a, const GroupState& b);
+
 // One undoable change of the document, as the pixels it changed: their edit state and OutLine
 // colour before and after, the groups on both sides when they changed, and the sensitivity.
 // It holds changes, not copies: its size follows what the change touched.

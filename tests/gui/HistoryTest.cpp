@@ -275,6 +275,15 @@ class HistoryTest : public QObject {
         OpenShapes();
         const Document grown = Now();
         QVERIFY(grown.pixGroupCount() > 8);
+        // Cancelled after previews: nothing changed, so no step and nothing to save.
+        f->seams->simplifyPreviews = {{6, 0}, {2, 0}};
+        f->seams->simplifyAnswer = std::nullopt;
+        f->frame->EditSimplifyRegions->trigger();
+        QVERIFY(Now() == grown);
+        QVERIFY(!f->frame->EditUndo->isEnabled());
+        QVERIFY(!Marked());
+
+        f->seams->simplifyMade.clear();
         f->seams->simplifyPreviews = {{6, 0}, {0, 0}, {4, 0}};
         f->seams->simplifyAnswer = SimplifyChoice{4, 0};
         f->frame->EditSimplifyRegions->trigger();
@@ -294,11 +303,15 @@ class HistoryTest : public QObject {
         f->frame->EditRedo->trigger();
         QVERIFY(Now() == simplified);
 
-        // Cancel puts the earlier choice back, however far the previews went.
+        // Cancel puts the earlier choice back, however far the previews went, and is no step.
         f->seams->simplifyPreviews = {{0, 0}, {2, 0}};
         f->seams->simplifyAnswer = std::nullopt;
         f->frame->EditSimplifyRegions->trigger();
         QCOMPARE(f->seams->simplifyAsked.back(), (SimplifyChoice{4, 0}));
+        QVERIFY(Now() == simplified);
+        f->frame->EditUndo->trigger();
+        QVERIFY(Now() == grown);
+        f->frame->EditRedo->trigger();
         QVERIFY(Now() == simplified);
 
         // A sensitivity change keeps the simplification; a save and a reopen keep the regions.
