@@ -464,13 +464,21 @@ BENCHMARK(AutoCleanUpThickStrokes)->Unit(benchmark::kMillisecond);
 // as 4 KB pages; 1, huge pages asked for, then written; 2, as the program's operator new gives
 // it (huge pages, mapped on every core before it returns). The buffers are kept to the end, so
 // each is memory the process never touched (on a virtual machine, often memory the host backs
-// only as it is first touched).
+// only as it is first touched). 3: as operator new gives a buffer of that size again once one
+// was freed (the program keeps freed memory for the next buffers).
 void FreshBufferFirstWrite(benchmark::State& state) {
     constexpr std::size_t kBytes = std::size_t{144} << 20;
     std::vector<void*> mapped;
     std::vector<std::unique_ptr<char[]>> allocated;
+    if (state.range(0) == 3) {
+        std::memset(std::make_unique<char[]>(kBytes).get(), 1, kBytes); // written once, then freed
+    }
     for (auto _ : state) {
-        if (state.range(0) == 2) {
+        if (state.range(0) == 3) {
+            const std::unique_ptr<char[]> again(new char[kBytes]);
+            std::memset(again.get(), 1, kBytes);
+            benchmark::ClobberMemory();
+        } else if (state.range(0) == 2) {
             allocated.emplace_back(new char[kBytes]);
             std::memset(allocated.back().get(), 1, kBytes);
         } else {
@@ -486,7 +494,7 @@ void FreshBufferFirstWrite(benchmark::State& state) {
         ::munmap(buffer, kBytes);
     }
 }
-BENCHMARK(FreshBufferFirstWrite)->Arg(0)->Arg(1)->Arg(2)->Iterations(6)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(FreshBufferFirstWrite)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(6)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace dravolin::bench

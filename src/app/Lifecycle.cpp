@@ -4,6 +4,7 @@
 #include "app/DravolinApplication.h"
 #include "document/ScopedCount.h"
 #include "io/ColorImageReader.h"
+#include "io/FreedMemory.h"
 #include "io/QtFileNames.h"
 #include "segment/PixelRecords.h"
 #include "app/PictureView.h"
@@ -154,6 +155,11 @@ void TApplicationFrame::ShowNewDocument(Document document) {
         throw;
     }
     history_->Reset();
+    // The document shown before goes now, after its steps, with its view: the memory they held
+    // goes back to the system.
+    document = Document();
+    previousView.reset();
+    ReturnFreedMemory();
     if (preferences_.fitNewPictures) {
         ViewZoomToFitExecute(nullptr);
     }

@@ -4,6 +4,9 @@
 // photograph took to become a paint-by-number sheet. One place for all of them (pictures, records, labels, sheets); new[]
 // and the no-throw forms come here too. A program that defines an operator new of its own (a
 // test, say) keeps it, and this file goes unlinked.
+// Freed memory stays with the program for its next buffers (see FreedMemory.h).
+
+#include "io/FreedMemory.h"
 
 #include <sys/mman.h>
 
@@ -71,6 +74,12 @@ void PrepareLargeBuffer(void* data, std::size_t bytes) {
 
 // The checkers bring allocators of their own, which this would hide.
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+
+namespace {
+
+const bool kFreedMemoryKept = (dravolin::KeepFreedMemory(true), true);
+
+} // namespace
 
 void* operator new(std::size_t bytes) {
     for (;;) {

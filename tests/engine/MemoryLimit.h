@@ -2,6 +2,8 @@
 
 // Running code under a limit on the address space, in a child process (a death test).
 
+#include "io/FreedMemory.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -29,9 +31,22 @@ inline std::size_t AddressSpaceInUse() {
     return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 
+// While it lives, what the program frees goes back to the system at once, as a limit on the
+// address space expects (the program keeps it for its next buffers otherwise).
+struct FreedMemoryGivenBack {
+    FreedMemoryGivenBack() {
+        KeepFreedMemory(false);
+        ReturnFreedMemory();
+    }
+    ~FreedMemoryGivenBack() { KeepFreedMemory(true); }
+    FreedMemoryGivenBack(const FreedMemoryGivenBack&) = delete;
+    FreedMemoryGivenBack& operator=(const FreedMemoryGivenBack&) = delete;
+};
+
 // Exits the child with 0 when `passes` holds under `spare` bytes more address space than it
 // uses now, 1 when not.
 [[noreturn]] inline void ExitWithSpareAddressSpace(std::size_t spare, const std::function<bool()>& passes) {
+    const FreedMemoryGivenBack givenBack;
     rlimit limit{};
     limit.rlim_cur = AddressSpaceInUse() + spare;
     limit.rlim_max = RLIM_INFINITY;

@@ -293,6 +293,7 @@ TEST(PictureFormats, NoMemoryToConvertADecodedPictureIsSaid) {
 #ifdef DRAVOLIN_ADDRESS_SPACE_IS_RESERVED
     GTEST_SKIP() << "sanitizers reserve the address space an allocation limit would measure";
 #else
+    const testing::FreedMemoryGivenBack givenBack; // the picture made here leaves no room behind
     TempDir dir;
     const std::string path = dir.File("deep.png");
     QImage deep(4000, 4000, QImage::Format_RGBA64); // decoded: 128 MB; as colour bytes 48 MB more
