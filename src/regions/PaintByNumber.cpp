@@ -13,6 +13,7 @@
 #include <fstream>
 #include <limits>
 #include <numbers>
+#include <iterator>
 #include <numeric>
 #include <sstream>
 #include <unordered_map>
@@ -372,7 +373,8 @@ class SheetRegions {
 
     // Each joins its cheapest neighbour (the least colour error); the merged regions keep the
     // larger circle of their parts, still inside them, or where that is too small for the
-    // number, are measured again: the parts together may hold a larger one.
+    // number, are measured again: the parts together may hold a larger one. Each is measured
+    // in its box alone, the regions side by side on the pool.
     void Merge(std::vector<int32_t> tooSmall) {
         MergeSmall(graph_, std::move(tooSmall), 1, Count());
         Settle();
@@ -381,18 +383,19 @@ class SheetRegions {
         for (std::size_t g = 0; g < rootOf_.size(); ++g) {
             now[g] = graph_.Find(rootOf_[g]);
         }
-        for (const int32_t r : roots_) {
-            if (!Fits(r)) {
-                const Box& box = box_[static_cast<std::size_t>(r)];
-                place_[static_cast<std::size_t>(r)] = PlaceOf(FarthestPixels(
-                    box.left, box.top, box.right - box.left, box.bottom - box.top, 1,
-                    [&](int32_t x, int32_t y) {
-                        const auto group = static_cast<std::size_t>(labels_[static_cast<std::size_t>(y) * width_ + x]);
-                        return now[group] == r ? 0 : -1;
-                    },
-                    pool_)[0]);
-            }
-        }
+        std::vector<int32_t> unfit;
+        std::copy_if(roots_.begin(), roots_.end(), std::back_inserter(unfit), [&](int32_t r) { return !Fits(r); });
+        RunTasks(pool_, static_cast<int>(unfit.size()), [&](int task) {
+            const int32_t r = unfit[static_cast<std::size_t>(task)];
+            const Box& box = box_[static_cast<std::size_t>(r)];
+            place_[static_cast<std::size_t>(r)] = PlaceOf(FarthestPixels(
+                box.left, box.top, box.right - box.left, box.bottom - box.top, 1,
+                [&](int32_t x, int32_t y) {
+                    const auto group = static_cast<std::size_t>(labels_[static_cast<std::size_t>(y) * width_ + x]);
+                    return now[group] == r ? 0 : -1;
+                },
+                nullptr)[0]);
+        });
     }
 
     int32_t Count() const { return static_cast<int32_t>(roots_.size()); }
