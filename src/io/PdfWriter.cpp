@@ -1,13 +1,12 @@
 #include "io/PdfWriter.h"
 
+#include "io/Deflate.h"
 #include "io/VectorText.h"
 #include "segment/ThreadPool.h"
 
-#include <zlib.h>
 
 #include <algorithm>
 #include <array>
-#include <new>
 #include <string_view>
 #include <vector>
 
@@ -109,19 +108,6 @@ std::string PageContent(const VectorDrawing& drawing, const PageFit& fit, double
     return text + "Q\n";
 }
 
-std::string Compressed(const std::string& text) {
-    uLongf size = compressBound(text.size());
-    std::string packed(size, '\0');
-    // The fastest level: a third of the time of the default for a quarter more bytes.
-    const int status = compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
-                                 reinterpret_cast<const Bytef*>(text.data()), text.size(), Z_BEST_SPEED);
-    if (status != Z_OK) {
-        throw std::bad_alloc();
-    }
-    packed.resize(size);
-    return packed;
-}
-
 // Writes the objects to the file as they come, keeping only their offsets for the table at the
 // end: the page content, the largest part by far, is not copied once more.
 class PdfObjects {
@@ -204,7 +190,7 @@ bool WritePdfPages(std::FILE* file, const std::vector<PdfPage>& pages, double wi
     std::vector<std::string> streams(pages.size() + images.size());
     RunTasks(&ThreadPool::Shared(), static_cast<int>(streams.size()), [&](int task) {
         const auto t = static_cast<std::size_t>(task);
-        streams[t] = Compressed(t < pages.size() ? pages[t].content : images[t - pages.size()]->rgb);
+        streams[t] = Deflated(t < pages.size() ? pages[t].content : images[t - pages.size()]->rgb);
     });
     PdfObjects pdf(file);
     pdf.Add("<< /Type /Catalog /Pages 2 0 R >>");
