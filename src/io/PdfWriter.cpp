@@ -4,7 +4,6 @@
 #include "io/VectorText.h"
 #include "segment/ThreadPool.h"
 
-
 #include <algorithm>
 #include <array>
 #include <string_view>

@@ -11,9 +11,9 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <numbers>
-#include <iterator>
 #include <numeric>
 #include <sstream>
 #include <unordered_map>
