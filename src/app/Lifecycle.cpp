@@ -156,8 +156,10 @@ void TApplicationFrame::ShowNewDocument(Document document) {
     }
     history_->Reset();
     // The document shown before goes now, after its steps, with its view: the memory they held
-    // goes back to the system.
-    document = Document();
+    // goes back to the system. (Moved out, not replaced: nothing is allocated past this point.)
+    {
+        const Document gone = std::move(document);
+    }
     previousView.reset();
     ReturnFreedMemory();
     if (preferences_.fitNewPictures) {
