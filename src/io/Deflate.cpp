@@ -1,9 +1,10 @@
 #include "io/Deflate.h"
 
+#include "segment/ThreadPool.h"
+
 #include <zlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <new>
 #include <thread>
@@ -62,36 +63,15 @@ std::string Deflated(std::string_view text) {
     }
     std::vector<std::string> packed(parts);
     std::vector<uLong> checksums(parts);
-    std::atomic<bool> failed{false};
-    const auto deflatePart = [&](std::size_t part) {
+    // Threads of their own: a writer deflating runs as one of the pool's tasks.
+    RunOnThreadsOfTheirOwn(static_cast<int>(parts), [&](int task) {
+        const auto part = static_cast<std::size_t>(task);
         const std::size_t begin = text.size() * part / parts, end = text.size() * (part + 1) / parts;
-        try {
-            checksums[part] = adler32(1L, reinterpret_cast<const Bytef*>(text.data() + begin), static_cast<uInt>(end - begin));
-            if (!DeflatePart(text, begin, end, packed[part])) {
-                failed = true;
-            }
-        } catch (const std::bad_alloc&) {
-            failed = true;
+        checksums[part] = adler32(1L, reinterpret_cast<const Bytef*>(text.data() + begin), static_cast<uInt>(end - begin));
+        if (!DeflatePart(text, begin, end, packed[part])) {
+            throw std::bad_alloc();
         }
-    };
-    std::vector<std::thread> helpers;
-    std::size_t part = 1;
-    try {
-        for (; part < parts; ++part) {
-            helpers.emplace_back(deflatePart, part);
-        }
-    } catch (...) { // no thread to spare: the rest here
-        for (; part < parts; ++part) {
-            deflatePart(part);
-        }
-    }
-    deflatePart(0);
-    for (std::thread& helper : helpers) {
-        helper.join();
-    }
-    if (failed) {
-        throw std::bad_alloc();
-    }
+    });
     // The zlib header of the fastest level, the parts, then the checksum of the whole.
     std::string stream = "\x78\x01";
     uLong checksum = checksums[0];

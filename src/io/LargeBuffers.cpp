@@ -7,6 +7,7 @@
 // Freed memory stays with the program for its next buffers (see FreedMemory.h).
 
 #include "io/FreedMemory.h"
+#include "segment/ThreadPool.h"
 
 #include <sys/mman.h>
 
@@ -15,7 +16,6 @@
 #include <cstdlib>
 #include <new>
 #include <thread>
-#include <vector>
 
 namespace {
 
@@ -32,27 +32,11 @@ void Populate(std::uintptr_t begin, std::uintptr_t end) {
     static const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t pages = (end - begin) / kHugePage;
     const std::size_t parts = std::min(cores, pages);
-    const auto populate = [&](std::size_t part) {
-        const std::uintptr_t from = begin + pages * part / parts * kHugePage;
-        const std::uintptr_t to = begin + pages * (part + 1) / parts * kHugePage;
+    dravolin::RunOnThreadsOfTheirOwn(static_cast<int>(parts), [&](int part) {
+        const std::uintptr_t from = begin + pages * static_cast<std::size_t>(part) / parts * kHugePage;
+        const std::uintptr_t to = begin + pages * static_cast<std::size_t>(part + 1) / parts * kHugePage;
         ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-    };
-    std::vector<std::thread> helpers;
-    std::size_t part = 1;
-    try {
-        helpers.reserve(parts - 1);
-        for (; part < parts; ++part) {
-            helpers.emplace_back(populate, part);
-        }
-    } catch (...) { // no thread or no memory to spare: the rest here
-        for (; part < parts; ++part) {
-            populate(part);
-        }
-    }
-    populate(0);
-    for (std::thread& helper : helpers) {
-        helper.join();
-    }
+    });
 }
 
 // Asks for huge pages over the whole 2 MB pages inside [data, data + bytes) and maps them,
@@ -66,7 +50,10 @@ void PrepareLargeBuffer(void* data, std::size_t bytes) {
     const std::uintptr_t end = (start + bytes) & ~(kHugePage - 1);
     if (end > begin) {
         ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-        Populate(begin, end);
+        try {
+            Populate(begin, end);
+        } catch (...) { // no memory even for the helpers' list: the pages come as written
+        }
     }
 }
 

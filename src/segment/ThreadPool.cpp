@@ -27,6 +27,40 @@ ThreadPool::~ThreadPool() {
     }
 }
 
+void RunOnThreadsOfTheirOwn(int count, const std::function<void(int)>& task) {
+    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(std::max(count, 0)));
+    const auto run = [&](int index) {
+        try {
+            task(index);
+        } catch (...) {
+            failures[static_cast<std::size_t>(index)] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    int index = 1;
+    try {
+        helpers.reserve(static_cast<std::size_t>(std::max(count - 1, 0)));
+        for (; index < count; ++index) {
+            helpers.emplace_back(run, index);
+        }
+    } catch (...) { // no thread or no memory to spare: the rest here
+        for (; index < count; ++index) {
+            run(index);
+        }
+    }
+    if (count > 0) {
+        run(0);
+    }
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    }
+}
+
 ThreadPool& ThreadPool::Shared() {
     static ThreadPool pool(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
     return pool;

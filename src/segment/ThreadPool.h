@@ -70,6 +70,12 @@ class RowStrips {
     int32_t rowsPerStrip_;
 };
 
+// Runs task(0 … count − 1) side by side on threads started for them, task 0 here: for work that
+// cannot wait for the pool while it is taken (a writer running as one of the pool's tasks, say)
+// or must not touch it (memory being handed out). When no thread can be started, the rest run
+// here. A task's exception is raised again here, once all are done.
+void RunOnThreadsOfTheirOwn(int count, const std::function<void(int)>& task);
+
 // Runs task(0 … count − 1) on the pool, or here when there is none.
 inline void RunTasks(ThreadPool* pool, int count, const std::function<void(int)>& task) {
     if (pool != nullptr && count > 1) {
