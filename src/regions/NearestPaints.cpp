@@ -62,6 +62,43 @@ DRAVOLIN_VECTOR_CLONES void LabUnits(const RichPixel* pixels, std::size_t n, con
     }
 }
 
+// The sums of each `span` pixels of `row` running along it, into `sums` (span − 1 fewer). The
+// three channels in one loop: each sum waits on the one before it, the channels do not.
+void SumAcross(const LabRow& row, int32_t span, LabRow& sums) {
+    const int32_t *L = row.L.data(), *a = row.a.data(), *b = row.b.data();
+    int32_t sumL = 0, sumA = 0, sumB = 0;
+    for (int32_t k = 0; k + 1 < span; ++k) {
+        sumL += L[k], sumA += a[k], sumB += b[k];
+    }
+    const std::size_t last = static_cast<std::size_t>(span) - 1;
+    for (std::size_t x = 0; x < sums.L.size(); ++x) {
+        sumL += L[x + last], sumA += a[x + last], sumB += b[x + last];
+        sums.L[x] = sumL, sums.a[x] = sumA, sums.b[x] = sumB;
+        sumL -= L[x], sumA -= a[x], sumB -= b[x];
+    }
+}
+
+// One channel of the window's sums with a row come in and, unless null, one gone. The arrays
+// are apart, so that the loop vectorises.
+DRAVOLIN_VECTOR_CLONES void MoveChannel(int32_t* __restrict window, const int32_t* __restrict incoming,
+                                        const int32_t* __restrict leaving, std::size_t width) {
+    if (leaving == nullptr) {
+        for (std::size_t x = 0; x < width; ++x) {
+            window[x] += incoming[x];
+        }
+        return;
+    }
+    for (std::size_t x = 0; x < width; ++x) {
+        window[x] += incoming[x] - leaving[x];
+    }
+}
+
+void Move(LabRow& window, const LabRow& incoming, const LabRow* leaving) {
+    MoveChannel(window.L.data(), incoming.L.data(), leaving != nullptr ? leaving->L.data() : nullptr, window.L.size());
+    MoveChannel(window.a.data(), incoming.a.data(), leaving != nullptr ? leaving->a.data() : nullptr, window.a.size());
+    MoveChannel(window.b.data(), incoming.b.data(), leaving != nullptr ? leaving->b.data() : nullptr, window.b.size());
+}
+
 // For each pixel of a row (its colour sums in `sums`), the nearest of the paints (scaled as the
 // sums are). The loop runs across the row, a paint at a time, so that it vectorises.
 DRAVOLIN_VECTOR_CLONES void ChooseNearest(const LabRow& sums, const std::vector<std::array<float, 3>>& paints,
@@ -112,7 +149,7 @@ std::vector<uint8_t> NearestPaints(std::span<const RichPixel> pixels, int32_t wi
     const RowStrips strips(0, height, pool);
     RunTasks(pool, strips.Count(), [&](int strip) {
         std::vector<LabRow> across(static_cast<std::size_t>(span), LabRow(w)); // the window's rows, summed across
-        LabRow window(w), row(w + 2 * static_cast<std::size_t>(reach));
+        LabRow window(w), row(w + 2 * static_cast<std::size_t>(reach)), incoming(w);
         std::vector<float> best(w);
         std::vector<int32_t> choice(w);
         std::vector<RichPixel> sampled(step > 1 ? w : 0);
@@ -127,38 +164,23 @@ std::vector<uint8_t> NearestPaints(std::span<const RichPixel> pixels, int32_t wi
             }
             const auto r = static_cast<std::size_t>(reach);
             LabUnits(source, w, tables, row.L.data() + r, row.a.data() + r, row.b.data() + r);
-            for (auto [in, out] : {std::pair{&row.L, &sums.L}, {&row.a, &sums.a}, {&row.b, &sums.b}}) {
+            for (std::vector<int32_t>* in : {&row.L, &row.a, &row.b}) {
                 std::fill_n(in->begin(), r, (*in)[r]); // the edge repeats
                 std::fill_n(in->end() - reach, r, (*in)[r + w - 1]);
-                int32_t sum = 0;
-                for (int32_t k = 0; k + 1 < span; ++k) {
-                    sum += (*in)[static_cast<std::size_t>(k)];
-                }
-                for (std::size_t x = 0; x < w; ++x) {
-                    sum += (*in)[x + static_cast<std::size_t>(span) - 1];
-                    (*out)[x] = sum;
-                    sum -= (*in)[x];
-                }
             }
-        };
-        const auto add = [&](const LabRow& sums, int32_t sign) {
-            for (std::size_t x = 0; x < w; ++x) {
-                window.L[x] += sign * sums.L[x], window.a[x] += sign * sums.a[x], window.b[x] += sign * sums.b[x];
-            }
+            SumAcross(row, span, sums);
         };
         const auto slot = [&](int32_t y) -> LabRow& { return across[static_cast<std::size_t>((y % span + span) % span)]; };
         const int32_t first = strips.First(strip);
         for (int32_t y = first - reach; y < first + reach; ++y) {
             sumAcross(y, slot(y));
-            add(slot(y), 1);
+            Move(window, slot(y), nullptr);
         }
         for (int32_t y = first; y < strips.End(strip); ++y) {
-            LabRow& incoming = slot(y + reach); // holds the row leaving the window
-            if (y > first) {
-                add(incoming, -1);
-            }
+            LabRow& leaving = slot(y + reach); // the row leaving the window, unless it is the first
             sumAcross(y + reach, incoming);
-            add(incoming, 1);
+            Move(window, incoming, y > first ? &leaving : nullptr);
+            std::swap(leaving, incoming);
             ChooseNearest(window, scaled, best, choice);
             std::copy(choice.begin(), choice.end(), nearest.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * w));
         }

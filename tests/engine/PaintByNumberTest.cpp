@@ -128,6 +128,48 @@ TEST(NearestPaints, OfEverySecondPixelAreThoseOfThePictureOfThem) {
     }
 }
 
+// Each pixel takes the paint nearest the mean colour of the square around it (the edges
+// repeated), as worked out pixel by pixel: the window's sums slide down strips of rows on any
+// number of threads. Blocks of three far-apart colours, so no mean lies near a tie.
+TEST(NearestPaints, AreThoseOfEachPixelsWindowWorkedOutAlone) {
+    const std::array<std::array<uint8_t, 3>, 3> colours{{{240, 230, 40}, {30, 60, 200}, {200, 30, 40}}};
+    const Picture picture = Make(41, 53, [&](int32_t x, int32_t y) {
+        return std::pair{0, colours[static_cast<std::size_t>((x / 6 * 7 + y / 7 * 5 + x * y / 97) % 3)]};
+    });
+    std::vector<Lab> paints;
+    for (const auto& paint : colours) {
+        paints.push_back(LabOfLinear(kLinearLight[paint[0]], kLinearLight[paint[1]], kLinearLight[paint[2]]));
+    }
+    ThreadPool pool(3);
+    for (const int32_t reach : {1, 2, 4}) {
+        std::vector<uint8_t> expected;
+        for (int32_t y = 0; y < picture.height; ++y) {
+            for (int32_t x = 0; x < picture.width; ++x) {
+                Lab mean{0, 0, 0};
+                for (int32_t dy = -reach; dy <= reach; ++dy) {
+                    for (int32_t dx = -reach; dx <= reach; ++dx) {
+                        const RichPixel& p = picture.pixels[static_cast<std::size_t>(std::clamp(y + dy, 0, picture.height - 1)) *
+                                                                picture.width + std::clamp(x + dx, 0, picture.width - 1)];
+                        const Lab lab = LabOfLinear(kLinearLight[p.red], kLinearLight[p.green], kLinearLight[p.blue]);
+                        mean.L += lab.L, mean.a += lab.a, mean.b += lab.b;
+                    }
+                }
+                const double n = (2 * reach + 1) * (2 * reach + 1);
+                mean = {mean.L / n, mean.a / n, mean.b / n};
+                const auto nearest = std::min_element(paints.begin(), paints.end(), [&](const Lab& p, const Lab& q) {
+                    return SquaredDistance(mean, p) < SquaredDistance(mean, q);
+                });
+                expected.push_back(static_cast<uint8_t>(nearest - paints.begin()));
+            }
+        }
+        EXPECT_GT(std::set<uint8_t>(expected.begin(), expected.end()).size(), 2u) << reach;
+        for (ThreadPool* threads : {static_cast<ThreadPool*>(nullptr), &pool}) {
+            EXPECT_EQ(NearestPaints(picture.pixels, picture.width, picture.height, paints, reach, threads), expected)
+                << reach;
+        }
+    }
+}
+
 // Whatever numbers the groups have, they become 0, 1, 2 … by their first pixel, on any pool.
 TEST(CompactGroups, NumbersTheGroupsByTheirFirstPixel) {
     const struct {
