@@ -42,7 +42,7 @@ constexpr float kLabUnit = 256;
 // Without a branch, so that the loop vectorises: t is clamped to 1 by its bits (it is never
 // negative, and non-negative floats compare as their bits do), the rounding takes the value's
 // sign.
-DRAVOLIN_VECTOR_CLONES void LabUnits(const RichPixel* pixels, std::size_t n, const LabTables& tables, int32_t* L,
+DRAVOLIN_TABLE_CLONES void LabUnits(const RichPixel* pixels, std::size_t n, const LabTables& tables, int32_t* L,
                                      int32_t* a, int32_t* b) {
     const float* linear = tables.linear.data();
     const float* f = tables.f.data();
