@@ -83,7 +83,7 @@ Document Document::FromProject(Project project, std::string outLineFileName, con
 }
 
 void Document::MeasureMaxColorDistance() {
-    const int32_t largest = dravolin::MeasureMaxColorDistance(richPixels_, width_, height_);
+    const int32_t largest = dravolin::MeasureMaxColorDistance(richPixels_, width_, height_, &ThreadPool::Shared());
     if (largest > 0) {
         maxColorDistance_ = largest;
     }

@@ -1,6 +1,7 @@
 #include "segment/PixelRecords.h"
 
 #include "segment/NeighbourDistances.h"
+#include "segment/ThreadPool.h"
 #include "segment/VectorClones.h"
 
 #include <algorithm>
@@ -69,15 +70,25 @@ void ResetEditStates(std::span<RichPixel> pixels) {
     }
 }
 
-int32_t MeasureMaxColorDistance(std::span<const RichPixel> pixels, int32_t width, int32_t height) {
-    ColourPlanes row(width), rowAbove(width);
-    int32_t largest = 0;
-    for (int32_t y = 0; y < height; ++y) {
-        std::swap(row, rowAbove);
-        row.Load(pixels.data() + static_cast<std::size_t>(y) * width, width);
-        largest = std::max(largest, LargestNeighbourDistance(row, y > 0 ? &rowAbove : nullptr, width));
-    }
-    return largest;
+int32_t MeasureMaxColorDistance(std::span<const RichPixel> pixels, int32_t width, int32_t height, ThreadPool* pool) {
+    // In strips of rows: each strip's first row is measured against the row above it too.
+    const RowStrips strips(0, height, pool);
+    std::vector<int32_t> largest(static_cast<std::size_t>(strips.Count()), 0);
+    RunTasks(pool, strips.Count(), [&](int strip) {
+        ColourPlanes row(width), rowAbove(width);
+        const int32_t first = strips.First(strip);
+        if (first > 0) {
+            rowAbove.Load(pixels.data() + static_cast<std::size_t>(first - 1) * width, width);
+        }
+        int32_t most = 0;
+        for (int32_t y = first; y < strips.End(strip); ++y) {
+            row.Load(pixels.data() + static_cast<std::size_t>(y) * width, width);
+            most = std::max(most, LargestNeighbourDistance(row, y > 0 ? &rowAbove : nullptr, width));
+            std::swap(row, rowAbove);
+        }
+        largest[static_cast<std::size_t>(strip)] = most;
+    });
+    return largest.empty() ? 0 : *std::max_element(largest.begin(), largest.end());
 }
 
 } // namespace dravolin

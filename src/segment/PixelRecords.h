@@ -9,6 +9,8 @@
 
 namespace dravolin {
 
+class ThreadPool;
+
 // The pixel records of an image: one RichPixel per pixel, index y × width + x, row 0 at the top.
 // The functions here take the records and the image's width and height explicitly; the records
 // must hold exactly width × height entries and the bitmap must be of that size.
@@ -32,7 +34,8 @@ void ResetEditStates(std::span<RichPixel> pixels);
 
 // The largest colour distance between two pixels that touch side by side or diagonally, each
 // pair measured once; 0 for an image of one colour or one pixel (callers then keep the distance
-// they had).
-int32_t MeasureMaxColorDistance(std::span<const RichPixel> pixels, int32_t width, int32_t height);
+// they had). In strips of rows on the pool, when one is given.
+int32_t MeasureMaxColorDistance(std::span<const RichPixel> pixels, int32_t width, int32_t height,
+                                ThreadPool* pool = nullptr);
 
 } // namespace dravolin

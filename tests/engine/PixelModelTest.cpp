@@ -4,6 +4,7 @@
 #include "segment/PixGroupTable.h"
 #include "segment/PixelRecords.h"
 #include "segment/RegionGrowing.h"
+#include "segment/ThreadPool.h"
 
 #include <gtest/gtest.h>
 
@@ -123,12 +124,19 @@ TEST(MaxColorDistance, MeasuresEveryTouchingPairOnce) {
         {{"AAC", "ADA"}, 109},        // only the inner up-right pair D–C; the edge pair A–C is 100
         {{"A", "D", "A"}, 9},         // a column
         {{"AC", "AA", "AD"}, 100},
+        // Cut into strips of two rows by three threads: the largest pair lies across a cut.
+        {{"AAA", "AAC", "ADA", "AAA", "AAA", "AAA"}, 109},
+        {{"AAA", "AAA", "AAA", "AAA", "AAA", "AAB"}, kLargestColorDistance},
     };
+    ThreadPool pool(3);
     for (const Case& c : cases) {
         const std::vector<RichPixel> pixels = testing::PixelsFromRows(c.rows, palette);
-        EXPECT_EQ(MeasureMaxColorDistance(pixels, static_cast<int32_t>(c.rows[0].size()),
-                                          static_cast<int32_t>(c.rows.size())),
-                  c.expected);
+        for (ThreadPool* threads : {static_cast<ThreadPool*>(nullptr), &pool}) {
+            EXPECT_EQ(MeasureMaxColorDistance(pixels, static_cast<int32_t>(c.rows[0].size()),
+                                              static_cast<int32_t>(c.rows.size()), threads),
+                      c.expected)
+                << c.rows.size() << " rows";
+        }
     }
 }
 
