@@ -91,35 +91,45 @@ RegionGraph BuildGraphOf(std::span<const RichPixel> pixels, Groups groups, int32
         }
         graph.FinishColours(first, end);
     });
-    std::vector<std::pair<int32_t, int32_t>> pairs;
+    // Bucketed straight from the strips' lists, which are not joined into one first: at the
+    // sheet's size, memory the process has not had yet costs more than the sorting.
+    std::vector<int32_t> start(static_cast<std::size_t>(count) + 1, 0);
+    std::size_t pairs = 0;
+    for (const StripScan& strip : scans) {
+        for (const auto& [a, b] : strip.pairs) {
+            ++start[static_cast<std::size_t>(a) + 1];
+        }
+        pairs += strip.pairs.size();
+    }
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    std::vector<int32_t> bucket(pairs);
+    std::vector<int32_t> fill(start.begin(), start.end() - 1);
     for (StripScan& strip : scans) {
-        if (pairs.empty()) {
-            pairs = std::move(strip.pairs);
-        } else {
-            pairs.insert(pairs.end(), strip.pairs.begin(), strip.pairs.end());
+        for (const auto& [a, b] : strip.pairs) {
+            bucket[static_cast<std::size_t>(fill[static_cast<std::size_t>(a)]++)] = b;
         }
         strip = {};
     }
-    std::vector<int32_t> start(static_cast<std::size_t>(count) + 1, 0);
-    for (const auto& [a, b] : pairs) {
-        ++start[static_cast<std::size_t>(a) + 1];
-    }
-    std::partial_sum(start.begin(), start.end(), start.begin());
-    std::vector<int32_t> bucket(pairs.size());
-    std::vector<int32_t> fill(start.begin(), start.end() - 1);
-    for (const auto& [a, b] : pairs) {
-        bucket[static_cast<std::size_t>(fill[static_cast<std::size_t>(a)]++)] = b;
-    }
-    graph.Reserve(bucket.size());
-    pairs = {};
+    // The repeats dropped in place, each bucket keeping the order its regions came in; then the
+    // graph gets room for exactly the edges left.
     std::vector<int32_t> seenBy(static_cast<std::size_t>(count), -1);
+    int32_t kept = 0;
     for (int32_t a = 0; a < count; ++a) {
-        for (int32_t i = start[static_cast<std::size_t>(a)]; i < start[static_cast<std::size_t>(a) + 1]; ++i) {
+        const int32_t begin = start[static_cast<std::size_t>(a)], end = start[static_cast<std::size_t>(a) + 1];
+        start[static_cast<std::size_t>(a)] = kept;
+        for (int32_t i = begin; i < end; ++i) {
             const int32_t b = bucket[static_cast<std::size_t>(i)];
             if (seenBy[static_cast<std::size_t>(b)] != a) {
                 seenBy[static_cast<std::size_t>(b)] = a;
-                graph.AddEdge(a, b);
+                bucket[static_cast<std::size_t>(kept++)] = b;
             }
+        }
+    }
+    start[static_cast<std::size_t>(count)] = kept;
+    graph.Reserve(static_cast<std::size_t>(kept));
+    for (int32_t a = 0; a < count; ++a) {
+        for (int32_t i = start[static_cast<std::size_t>(a)]; i < start[static_cast<std::size_t>(a) + 1]; ++i) {
+            graph.AddEdge(a, bucket[static_cast<std::size_t>(i)]);
         }
     }
     return graph;
