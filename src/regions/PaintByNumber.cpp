@@ -175,7 +175,7 @@ int32_t ConnectedParts(int32_t width, int32_t height, Key key, Mark mark, Thread
     const auto endOf = [&](std::size_t run) {
         return run + 1 < starts.size() && starts[run + 1] != 0 ? starts[run + 1] : width;
     };
-    // Joined row by row; a part's root is its first run.
+    // Joined row by row; a part's root is its first run, whatever the order of the joins.
     std::vector<int32_t> parent(starts.size());
     std::iota(parent.begin(), parent.end(), 0);
     const auto find = [&](int32_t r) {
@@ -184,27 +184,49 @@ int32_t ConnectedParts(int32_t width, int32_t height, Key key, Mark mark, Thread
         }
         return r;
     };
-    std::size_t aboveBegin = 0, aboveEnd = 0;
-    for (std::size_t row = 0, y = 0; row < starts.size(); ++y) {
-        std::size_t rowEnd = row + 1;
-        while (rowEnd < starts.size() && starts[rowEnd] != 0) {
-            ++rowEnd;
-        }
-        const std::size_t first = y * static_cast<std::size_t>(width);
-        std::size_t j = aboveBegin;
-        for (std::size_t run = row; run < rowEnd && y > 0; ++run) {
-            const int32_t start = starts[run], end = endOf(run);
-            while (j < aboveEnd && endOf(j) <= start) {
-                ++j;
-            }
-            for (std::size_t k = j; k < aboveEnd && starts[k] < end; ++k) {
-                if (key(first + start) == key(first - width + starts[k])) {
-                    const int32_t a = find(static_cast<int32_t>(run)), b = find(static_cast<int32_t>(k));
-                    parent[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
+    const auto rowEndOf = [&](std::size_t row) {
+        do {
+            ++row;
+        } while (row < starts.size() && starts[row] != 0);
+        return row;
+    };
+    // The rows from run `row` (row y) up to run `last`, each joined to the one above it: the
+    // first to the runs [aboveBegin, aboveEnd).
+    const auto joinRows = [&](std::size_t aboveBegin, std::size_t aboveEnd, std::size_t row, std::size_t y,
+                              std::size_t last) {
+        for (; row < last; ++y) {
+            const std::size_t rowEnd = rowEndOf(row);
+            const std::size_t first = y * static_cast<std::size_t>(width);
+            std::size_t j = aboveBegin;
+            for (std::size_t run = row; run < rowEnd && aboveEnd > aboveBegin; ++run) {
+                const int32_t start = starts[run], end = endOf(run);
+                while (j < aboveEnd && endOf(j) <= start) {
+                    ++j;
+                }
+                for (std::size_t k = j; k < aboveEnd && starts[k] < end; ++k) {
+                    if (key(first + start) == key(first - width + starts[k])) {
+                        const int32_t a = find(static_cast<int32_t>(run)), b = find(static_cast<int32_t>(k));
+                        parent[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
+                    }
                 }
             }
+            aboveBegin = row, aboveEnd = rowEnd, row = rowEnd;
         }
-        aboveBegin = row, aboveEnd = rowEnd, row = rowEnd;
+    };
+    // Each strip's rows on the pool (their joins stay within the strip), then each strip's first
+    // row to the last row of the strip above.
+    firstRunOfStrip.push_back(starts.size());
+    RunTasks(pool, strips.Count(), [&](int strip) {
+        const auto s = static_cast<std::size_t>(strip);
+        joinRows(0, 0, firstRunOfStrip[s], static_cast<std::size_t>(strips.First(strip)), firstRunOfStrip[s + 1]);
+    });
+    for (int32_t strip = 1; strip < strips.Count(); ++strip) {
+        const std::size_t here = firstRunOfStrip[static_cast<std::size_t>(strip)];
+        std::size_t above = here - 1;
+        while (starts[above] != 0) {
+            --above;
+        }
+        joinRows(above, here, here, static_cast<std::size_t>(strips.First(strip)), rowEndOf(here));
     }
     // Each run pointed at its root, then given its part: the roots come in the order of the
     // parts' first pixels, and each run's root comes no later than the run.
