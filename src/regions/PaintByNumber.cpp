@@ -142,8 +142,8 @@ std::size_t Nearest(const Lab& colour, const std::vector<Lab>& centres) {
 // rest only at a corner is a place of its own to paint): runs of a key along each row, joined to
 // the runs of the same key they touch in the row above. mark(begin, end, part) is called with
 // each run of pixels [begin, end) and its part, numbered by first pixel, after every key is read.
-// The runs are found and marked in strips of rows on the pool; the same parts on any number of
-// threads. Gives the count.
+// The runs are found, joined and marked in strips of rows on the pool; the same parts on any
+// number of threads. Gives the count.
 template <class Key, class Mark>
 int32_t ConnectedParts(int32_t width, int32_t height, Key key, Mark mark, ThreadPool* pool) {
     if (width <= 0 || height <= 0) {
