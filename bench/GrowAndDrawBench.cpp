@@ -462,7 +462,7 @@ BENCHMARK(AutoCleanUpThickStrokes)->Unit(benchmark::kMillisecond);
 
 // The first writing of a fresh 144 MB buffer (an 18 MP picture's records): range(0) 0, mapped
 // as 4 KB pages; 1, huge pages asked for, then written; 2, as the program's operator new gives
-// it (huge pages, mapped on every core before it returns). The buffers are kept to the end, so
+// it (4 KB pages, mapped on every core before it returns). The buffers are kept to the end, so
 // each is memory the process never touched (on a virtual machine, often memory the host backs
 // only as it is first touched). 3: as operator new gives a buffer of that size again once one
 // was freed (the program keeps freed memory for the next buffers).
