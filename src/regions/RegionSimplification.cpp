@@ -573,8 +573,50 @@ int32_t FineThresholdFor(std::span<const RichPixel> pixels, int32_t width, int32
     return threshold;
 }
 
-// The smallest size is a promise: a piece a last split left below it joins its cheapest
-// neighbour, though that may leave the merged region a neck. Gives the count.
+// For each of a few regions `of` (labels), the neighbours it touches and along how many pixel
+// edges: one pass over the labels.
+std::vector<std::vector<std::pair<int32_t, int64_t>>> SharedBorders(std::span<const int32_t> labels, int32_t width,
+                                                                   int32_t count, std::span<const int32_t> of) {
+    std::vector<int32_t> slot(static_cast<std::size_t>(count), -1);
+    for (std::size_t i = 0; i < of.size(); ++i) {
+        slot[static_cast<std::size_t>(of[i])] = static_cast<int32_t>(i);
+    }
+    std::vector<std::vector<std::pair<int32_t, int64_t>>> borders(of.size());
+    const auto add = [&](int32_t region, int32_t neighbour) {
+        const int32_t i = slot[static_cast<std::size_t>(region)];
+        if (i < 0) {
+            return;
+        }
+        auto& touching = borders[static_cast<std::size_t>(i)];
+        const auto found = std::find_if(touching.begin(), touching.end(),
+                                        [neighbour](const auto& entry) { return entry.first == neighbour; });
+        if (found != touching.end()) {
+            ++found->second;
+        } else {
+            touching.emplace_back(neighbour, 1);
+        }
+    };
+    const auto height = static_cast<int32_t>(labels.size() / static_cast<std::size_t>(width));
+    for (int32_t y = 0; y < height; ++y) {
+        const int32_t* row = labels.data() + static_cast<std::size_t>(y) * width;
+        const int32_t* below = y + 1 < height ? row + width : nullptr;
+        for (int32_t x = 0; x < width; ++x) {
+            if (x + 1 < width && row[x + 1] != row[x]) {
+                add(row[x], row[x + 1]), add(row[x + 1], row[x]);
+            }
+            if (below != nullptr && below[x] != row[x]) {
+                add(row[x], below[x]), add(below[x], row[x]);
+            }
+        }
+    }
+    return borders;
+}
+
+// The smallest size is a promise: a piece a last split left below it joins the neighbour it
+// shares the longest border with (another than its own region's other piece, while there is
+// one): joined along a long border, the two keep one white area, where the most similar
+// neighbour might touch the piece at a few pixels and make a neck. What is still too small then
+// joins its cheapest neighbour. Gives the count.
 int32_t EnforceSmallest(std::span<const RichPixel> pixels, std::span<int32_t> labels, int32_t width, int32_t height,
                         int32_t count, const std::vector<int32_t>& families, int64_t smallest, ThreadPool* pool) {
     RegionGraph graph = BuildGraph(pixels, labels, width, height, count, pool);
@@ -583,7 +625,32 @@ int32_t EnforceSmallest(std::span<const RichPixel> pixels, std::span<int32_t> la
         return count;
     }
     graph.SetFamilies(families);
-    MergeSmall(graph, std::move(small), smallest, count);
+    std::sort(small.begin(), small.end(), [&](int32_t a, int32_t b) {
+        return std::pair(graph.Size(a), a) < std::pair(graph.Size(b), b);
+    });
+    const auto borders = SharedBorders(labels, width, count, small);
+    int32_t regions = count;
+    for (std::size_t i = 0; i < small.size(); ++i) {
+        const int32_t piece = graph.Find(small[i]);
+        if (graph.Size(piece) >= smallest) {
+            continue;
+        }
+        int32_t best = -1;
+        std::pair<bool, int64_t> bestKey{};
+        for (const auto& [neighbour, length] : borders[i]) {
+            const int32_t other = graph.Find(neighbour);
+            const std::pair<bool, int64_t> key{!graph.SameFamily(piece, other), length};
+            if (other != piece && (best < 0 || key > bestKey)) {
+                best = other;
+                bestKey = key;
+            }
+        }
+        if (best >= 0) {
+            graph.Merge(piece, best);
+            --regions;
+        }
+    }
+    MergeSmall(graph, RootsSmallerThan(graph, count, smallest), smallest, regions);
     std::vector<int32_t> rootOf;
     return Renumber(labels, graph, labels, FirstPixelOrder(labels, count, width, pool), width, rootOf, pool);
 }
