@@ -1,0 +1,88 @@
+// The last merges for the smallest size: which neighbour a piece too small can join without
+// leaving a white area of the drawing on its own.
+
+#include "regions/RegionGraph.h"
+#include "regions/SmallPieces.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace dravolin {
+namespace {
+
+// Labels from rows of letters: 'a' is 0, 'b' 1, 'c' 2.
+std::vector<int32_t> LabelsOf(const std::vector<std::string>& rows) {
+    std::vector<int32_t> labels;
+    for (const std::string& row : rows) {
+        for (const char c : row) {
+            labels.push_back(c - 'a');
+        }
+    }
+    return labels;
+}
+
+// A 3 × 3 piece (b) in the middle of a wide region (a).
+const std::vector<std::string> kInsideAWideRegion = {
+    "aaaaaaaaaa", //
+    "aaaaaaaaaa", //
+    "aaaaaaaaaa", //
+    "aaabbbaaaa", //
+    "aaabbbaaaa", //
+    "aaabbbaaaa", //
+    "aaaaaaaaaa", //
+    "aaaaaaaaaa", //
+};
+
+// The same piece in a ring of `a` one pixel wide, which meets the rest of `a` (below) only
+// through a one-pixel neck: joined to `a` or to `c`, its pixels would be a white area apart.
+const std::vector<std::string> kBehindANeck = {
+    "cccccccccccc", //
+    "caaaaacccccc", //
+    "cabbbacccccc", //
+    "cabbbacccccc", //
+    "cabbbacccccc", //
+    "caaaaacccccc", //
+    "cccacccccccc", //
+    "cccacccccccc", //
+    "caaaaaaaaaac", //
+    "caaaaaaaaaac", //
+    "caaaaaaaaaac", //
+    "cccccccccccc", //
+};
+
+TEST(SmallPieces, FindsEachPiecesBordersAndBox) {
+    const std::vector<int32_t> labels = LabelsOf(kBehindANeck);
+    const std::vector<int32_t> of = {1};
+    const std::vector<Piece> pieces = FindPieces(labels, 12, 3, of);
+    ASSERT_EQ(pieces.size(), 1U);
+    EXPECT_EQ(pieces[0].label, 1);
+    EXPECT_EQ(pieces[0].borders, (std::vector<std::pair<int32_t, int64_t>>{{0, 12}}));
+    EXPECT_EQ(std::vector<int32_t>({pieces[0].left, pieces[0].top, pieces[0].right, pieces[0].bottom}),
+              std::vector<int32_t>({2, 2, 4, 4}));
+}
+
+TEST(SmallPieces, AJoinKeepsOneWhiteAreaOnlyWhereTheAreasMeet) {
+    const struct {
+        const char* name;
+        const std::vector<std::string>& rows;
+        int32_t into;
+        bool oneArea;
+    } cases[] = {
+        {"inside a wide region", kInsideAWideRegion, 0, true},
+        {"behind a neck, into the ring's region", kBehindANeck, 0, false},
+        {"behind a neck, into the region outside the ring", kBehindANeck, 2, false},
+    };
+    for (const auto& c : cases) {
+        const std::vector<int32_t> labels = LabelsOf(c.rows);
+        const auto width = static_cast<int32_t>(c.rows[0].size()), height = static_cast<int32_t>(c.rows.size());
+        RegionGraph graph(3);
+        const std::vector<int32_t> of = {1};
+        const Piece piece = FindPieces(labels, width, 3, of).front();
+        EXPECT_EQ(JoinsIntoOneArea(labels, width, height, graph, 1, c.into, piece), c.oneArea) << c.name;
+    }
+}
+
+} // namespace
+} // namespace dravolin
