@@ -578,8 +578,9 @@ int32_t FineThresholdFor(std::span<const RichPixel> pixels, int32_t width, int32
 // The smallest size is a promise: a piece a last split left below it joins a neighbour, another
 // than its own region's other piece while there is one: the first, by the length of the border
 // they share, that keeps the two one white area, else the one it shares the longest border with
-// (the most alike might touch it at a few pixels and make a neck). What is still too small then
-// joins its cheapest neighbour. Gives the count.
+// (the most alike might touch it at a few pixels and make a neck). A speck that none can take
+// whole without a white speck of its own is shared out among them instead. What is still too
+// small then joins its cheapest neighbour. Gives the count.
 int32_t EnforceSmallest(std::span<const RichPixel> pixels, std::span<int32_t> labels, int32_t width, int32_t height,
                         int32_t count, const std::vector<int32_t>& families, int64_t smallest, ThreadPool* pool) {
     RegionGraph graph = BuildGraph(pixels, labels, width, height, count, pool);
@@ -612,7 +613,19 @@ int32_t EnforceSmallest(std::span<const RichPixel> pixels, std::span<int32_t> la
         const auto keepsOneArea = std::find_if(candidates.begin(), candidates.end(), [&](const auto& candidate) {
             return JoinsIntoOneArea(labels, width, height, graph, piece, std::get<2>(candidate), found);
         });
-        graph.Merge(piece, std::get<2>(keepsOneArea != candidates.end() ? *keepsOneArea : candidates.front()));
+        if (keepsOneArea == candidates.end() && graph.Size(piece) <= kSpeck) {
+            // Its pixels now belong to the regions around it; the piece's node joins the one
+            // that took most, so that no merge counts it again.
+            std::vector<int32_t> around;
+            for (const auto& candidate : candidates) {
+                around.push_back(std::get<2>(candidate));
+            }
+            if (const int32_t most = ShareOut(labels, width, height, graph, piece, found, around); most >= 0) {
+                graph.Merge(piece, most);
+            }
+        } else {
+            graph.Merge(piece, std::get<2>(keepsOneArea != candidates.end() ? *keepsOneArea : candidates.front()));
+        }
         --regions;
     }
     MergeSmall(graph, RootsSmallerThan(graph, count, smallest), smallest, regions);

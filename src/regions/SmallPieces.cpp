@@ -106,4 +106,46 @@ bool JoinsIntoOneArea(std::span<const int32_t> labels, int32_t width, int32_t he
     return std::find(white.begin(), white.end(), uint8_t{1}) == white.end();
 }
 
+int32_t ShareOut(std::span<int32_t> labels, int32_t width, int32_t height, RegionGraph& graph, int32_t piece,
+                 const Piece& box, std::span<const int32_t> regions) {
+    if (regions.empty()) {
+        return -1;
+    }
+    const auto regionAt = [&](int32_t x, int32_t y) {
+        return x < 0 || y < 0 || x >= width || y >= height ? -1
+                                                           : graph.Find(labels[static_cast<std::size_t>(y) * width + x]);
+    };
+    std::vector<std::pair<int32_t, int32_t>> taken; // region, pixels
+    for (int32_t y = box.top; y <= box.bottom; ++y) {
+        for (int32_t x = box.left; x <= box.right; ++x) {
+            if (regionAt(x, y) != piece) {
+                continue;
+            }
+            // Its left and upper three neighbours are settled: a region that is not all of
+            // theirs draws the pixel black.
+            const int32_t left = regionAt(x - 1, y), upper = regionAt(x, y - 1);
+            const bool black = left != regionAt(x - 1, y - 1) || left != upper || upper != regionAt(x + 1, y - 1);
+            // Of those, one it touches, so that it does not lie apart from its region.
+            const int32_t right = regionAt(x + 1, y), lower = regionAt(x, y + 1);
+            const auto allowed = [&](int32_t r) { return black || r != left; };
+            const auto touching = [&](int32_t r) { return r == left || r == upper || r == right || r == lower; };
+            auto chosen = std::find_if(regions.begin(), regions.end(), [&](int32_t r) { return allowed(r) && touching(r); });
+            if (chosen == regions.end()) {
+                chosen = std::find_if(regions.begin(), regions.end(), allowed);
+            }
+            const int32_t region = chosen != regions.end() ? *chosen : regions.front();
+            labels[static_cast<std::size_t>(y) * width + x] = region;
+            const auto found = std::find_if(taken.begin(), taken.end(), [region](const auto& t) { return t.first == region; });
+            if (found != taken.end()) {
+                ++found->second;
+            } else {
+                taken.emplace_back(region, 1);
+            }
+        }
+    }
+    const auto most = std::max_element(taken.begin(), taken.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    return most != taken.end() ? most->first : -1;
+}
+
 } // namespace dravolin

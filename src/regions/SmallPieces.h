@@ -26,4 +26,11 @@ std::vector<Piece> FindPieces(std::span<const int32_t> labels, int32_t width, in
 bool JoinsIntoOneArea(std::span<const int32_t> labels, int32_t width, int32_t height, RegionGraph& graph,
                       int32_t piece, int32_t into, const Piece& box);
 
+// Gives the pixels of `piece` (a root, its pixels within the box) to `regions` (roots; the
+// first where it can), writing their roots into `labels`: each pixel to one that leaves it black
+// in the drawing, so that a speck no neighbour could take whole without a white speck of the
+// drawing's is shared out without one. Gives the region that took most (−1 for none).
+int32_t ShareOut(std::span<int32_t> labels, int32_t width, int32_t height, RegionGraph& graph, int32_t piece,
+                 const Piece& box, std::span<const int32_t> regions);
+
 } // namespace dravolin

@@ -84,5 +84,39 @@ TEST(SmallPieces, AJoinKeepsOneWhiteAreaOnlyWhereTheAreasMeet) {
     }
 }
 
+// A 3 × 3 piece (b) between two regions, a on its left and c on its right.
+const std::vector<std::string> kBetweenTwo = {
+    "aaaaaccccc", //
+    "aaaaaccccc", //
+    "aaaaaccccc", //
+    "aaabbbcccc", //
+    "aaabbbcccc", //
+    "aaabbbcccc", //
+    "aaaaaccccc", //
+    "aaaaaccccc", //
+};
+
+TEST(SmallPieces, ASpeckSharedOutLeavesNoneOfItsPixelsWhite) {
+    std::vector<int32_t> labels = LabelsOf(kBetweenTwo);
+    const int32_t width = 10, height = 8;
+    RegionGraph graph(3);
+    const std::vector<int32_t> of = {1};
+    const Piece piece = FindPieces(labels, width, 3, of).front();
+    const std::vector<int32_t> around = {0, 2};
+    const int32_t most = ShareOut(labels, width, height, graph, 1, piece, around);
+    const auto at = [&](int32_t x, int32_t y) { return labels[static_cast<std::size_t>(y) * width + x]; };
+    int32_t takenByMost = 0;
+    for (int32_t y = 3; y <= 5; ++y) {
+        for (int32_t x = 3; x <= 5; ++x) {
+            EXPECT_TRUE(at(x, y) == 0 || at(x, y) == 2) << x << ", " << y;
+            const bool white = at(x - 1, y) == at(x, y) && at(x - 1, y - 1) == at(x, y) && at(x, y - 1) == at(x, y) &&
+                               at(x + 1, y - 1) == at(x, y);
+            EXPECT_FALSE(white) << x << ", " << y;
+            takenByMost += at(x, y) == most;
+        }
+    }
+    EXPECT_GE(takenByMost, 5);
+}
+
 } // namespace
 } // namespace dravolin
