@@ -32,37 +32,120 @@ constexpr int64_t kSpeck = 16;       // pixels
 constexpr int64_t kFineBudget = 64;  // pixels a fine region at least, on average
 constexpr int32_t kFinePerRegion = 3; // fine regions (past the specks) for each region asked
 
-// Step 1: the fine regions as labels (one a pixel, numbered by first pixel); gives the count.
+// An allocator whose new elements are left as the memory gives them, for a buffer written in
+// full before it is read (zeroing 96 MB of labels first takes 20 ms at 24 MP).
+template <class T>
+struct Unzeroed : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = Unzeroed<U>;
+    };
+    template <class U>
+    void construct(U* at) noexcept {
+        ::new (static_cast<void*>(at)) U;
+    }
+};
+
+using Labels = std::vector<int32_t, Unzeroed<int32_t>>;
+
+// Step 1's regions as they grow: colour sums and a union–find parent, by the order made.
 // A pixel joins the region of its left or upper neighbour whose mean colour is nearest, when
 // nearer than `threshold`, or starts a region; two such regions whose means come within a
 // quarter of it become one. Measured against a region's mean rather than a neighbour, a soft
 // gradient ends a region where its colour has moved on: regions cannot chain, and their borders
 // follow the colours.
-int32_t GrowFine(std::span<const RichPixel> pixels, int32_t width, int32_t height, int32_t threshold,
-                 std::vector<int32_t>& labels, ThreadPool* pool) {
-    constexpr int64_t kExactColourSums = int64_t{1} << 22; // pixels: 3 × (255 n)² still fits 63 bits
+class FineGrowth {
+  public:
+    explicit FineGrowth(int32_t threshold) : threshold_(threshold) {}
+
+    // Grows `rows` rows of `width` pixels from `pixels` into `labels`, the first row as if the
+    // picture began there; the labels are this growth's regions, from its first one made here.
+    void GrowRows(const RichPixel* pixels, int32_t width, int32_t rows, int32_t* labels) {
+        for (int32_t y = 0; y < rows; ++y) {
+            const RichPixel* row = pixels + static_cast<std::size_t>(y) * width;
+            int32_t* out = labels + static_cast<std::size_t>(y) * width;
+            const int32_t* above = y > 0 ? out - width : nullptr;
+            int32_t left = -1; // the left neighbour's region, always a root
+            for (int32_t x = 0; x < width; ++x) {
+                const RichPixel& pixel = row[x];
+                const int32_t up = above != nullptr ? Find(above[x]) : -1;
+                const bool both = up >= 0 && up != left;
+                int32_t best = -1;
+                int64_t bestDistance = threshold_;
+                if (left >= 0) {
+                    Consider(pixel, left, both, best, bestDistance);
+                }
+                if (both) {
+                    Consider(pixel, up, false, best, bestDistance);
+                }
+                if (best < 0) {
+                    best = static_cast<int32_t>(regions_.size());
+                    regions_.push_back({0, 0, 0, 0, best});
+                }
+                out[x] = best;
+                Region& grown = regions_[static_cast<std::size_t>(best)];
+                grown.red += pixel.red, grown.green += pixel.green, grown.blue += pixel.blue, ++grown.count;
+                // `best` is a root, unless it just joined the other.
+                const int32_t gone = left >= 0 && both ? JoinWhenNear(left, up) : -1;
+                left = best == gone ? std::min(left, up) : best;
+            }
+        }
+    }
+
+    void Reserve(std::size_t regions) { regions_.reserve(regions); }
+    int32_t Count() const { return static_cast<int32_t>(regions_.size()); }
+
+    // Takes over `other`'s regions after its own, their numbers raised by Count().
+    void Append(const FineGrowth& other) {
+        const int32_t offset = Count();
+        regions_.reserve(regions_.size() + other.regions_.size());
+        for (Region region : other.regions_) {
+            region.parent += offset;
+            regions_.push_back(region);
+        }
+    }
+
+    int32_t Find(int32_t r) {
+        while (ParentOf(r) != r) {
+            ParentOf(r) = ParentOf(ParentOf(r)); // halves the path
+            r = ParentOf(r);
+        }
+        return r;
+    }
+
+    // Two roots whose means come within a quarter of the threshold become one, under the
+    // earlier; gives the one that joined the other, or −1.
+    int32_t JoinWhenNear(int32_t left, int32_t up) {
+        const Region& a = regions_[static_cast<std::size_t>(left)];
+        const Region& b = regions_[static_cast<std::size_t>(up)];
+        const double na = static_cast<double>(a.count), nb = static_cast<double>(b.count);
+        const double dr = a.red / na - b.red / nb, dg = a.green / na - b.green / nb, db = a.blue / na - b.blue / nb;
+        if ((dr * dr + dg * dg + db * db) * 4 >= threshold_) {
+            return -1;
+        }
+        const int32_t keep = std::min(left, up), gone = std::max(left, up);
+        Region& kept = regions_[static_cast<std::size_t>(keep)];
+        Region& joined = regions_[static_cast<std::size_t>(gone)];
+        kept.red += joined.red, kept.green += joined.green, kept.blue += joined.blue, kept.count += joined.count;
+        joined.parent = keep;
+        return gone;
+    }
+
+  private:
     // A region's colour sums beside its parent, so that meeting a region reads one cache line.
     struct Region {
         int64_t red, green, blue;
         int32_t count, parent;
     };
-    std::vector<Region> regions;
-    // Room for the regions a photograph starts (about one in 45 pixels; a noisy one grows it):
-    // grown from nothing, the list would be copied into fresh memory at every doubling.
-    regions.reserve(pixels.size() / (kFineBudget / 2));
-    const auto parentOf = [&](int32_t r) -> int32_t& { return regions[static_cast<std::size_t>(r)].parent; };
-    const auto find = [&](int32_t r) {
-        while (parentOf(r) != r) {
-            parentOf(r) = parentOf(parentOf(r)); // halves the path
-            r = parentOf(r);
-        }
-        return r;
-    };
+
+    int32_t& ParentOf(int32_t r) { return regions_[static_cast<std::size_t>(r)].parent; }
+
     // Makes `r` the best region so far when the pixel is nearer its mean than `best`'s
     // (bestDistance, floored). Compared as num < bestDistance × n², the distance (num / n²) needs
     // working out only when another region is still to be compared.
-    const auto consider = [&](const RichPixel& pixel, int32_t r, bool another, int32_t& best, int64_t& bestDistance) {
-        const Region& sum = regions[static_cast<std::size_t>(r)];
+    void Consider(const RichPixel& pixel, int32_t r, bool another, int32_t& best, int64_t& bestDistance) const {
+        constexpr int64_t kExactColourSums = int64_t{1} << 22; // pixels: 3 × (255 n)² still fits 63 bits
+        const Region& sum = regions_[static_cast<std::size_t>(r)];
         const int64_t n = sum.count;
         if (n > kExactColourSums) [[unlikely]] { // squared, the sums of so many pixels would pass 64 bits
             const auto m = static_cast<double>(n);
@@ -81,69 +164,72 @@ int32_t GrowFine(std::span<const RichPixel> pixels, int32_t width, int32_t heigh
             best = r;
             bestDistance = another ? num / (n * n) : 0;
         }
-    };
-    // Two regions whose means come within a quarter of the threshold become one, under the
-    // earlier; gives the region that joined the other, or −1.
-    const auto joinWhenNear = [&](int32_t left, int32_t up) {
-        const Region& a = regions[static_cast<std::size_t>(left)];
-        const Region& b = regions[static_cast<std::size_t>(up)];
-        const double na = static_cast<double>(a.count), nb = static_cast<double>(b.count);
-        const double dr = a.red / na - b.red / nb, dg = a.green / na - b.green / nb, db = a.blue / na - b.blue / nb;
-        if ((dr * dr + dg * dg + db * db) * 4 >= threshold) {
-            return -1;
-        }
-        const int32_t keep = std::min(left, up), gone = std::max(left, up);
-        Region& kept = regions[static_cast<std::size_t>(keep)];
-        Region& joined = regions[static_cast<std::size_t>(gone)];
-        kept.red += joined.red, kept.green += joined.green, kept.blue += joined.blue, kept.count += joined.count;
-        joined.parent = keep;
-        return gone;
-    };
-    labels.clear();
-    labels.reserve(pixels.size()); // written in order: no pages touched twice
-    for (int32_t y = 0; y < height; ++y) {
-        const RichPixel* row = pixels.data() + static_cast<std::size_t>(y) * width;
-        const int32_t* above = y > 0 ? labels.data() + static_cast<std::size_t>(y - 1) * width : nullptr;
-        int32_t left = -1; // the left neighbour's region, always a root
+    }
+
+    int32_t threshold_;
+    std::vector<Region> regions_;
+};
+
+// Step 1: the fine regions as labels (one a pixel, numbered by first pixel); gives the count.
+// A tall picture grows in strips of about kFineStripRows rows side by side, each as if the
+// picture began at its first row; then, along each cut, two regions that meet become one when
+// their means are as near as two regions meeting within a strip must be. The strips depend on
+// the picture's height alone, so the regions are the same on any number of threads.
+int32_t GrowFine(std::span<const RichPixel> pixels, int32_t width, int32_t height, int32_t threshold,
+                 Labels& labels, ThreadPool* pool) {
+    constexpr int32_t kFineStripRows = 2048;
+    const int32_t stripCount = std::max(1, (height + kFineStripRows - 1) / kFineStripRows);
+    const auto firstRow = [&](int32_t strip) { return static_cast<int32_t>(int64_t{height} * strip / stripCount); };
+    labels.resize(pixels.size()); // not zeroed: every label is written
+    std::vector<FineGrowth> strips(static_cast<std::size_t>(stripCount), FineGrowth(threshold));
+    RunTasks(pool, stripCount, [&](int strip) {
+        const int32_t first = firstRow(strip), rows = firstRow(strip + 1) - first;
+        const std::size_t start = static_cast<std::size_t>(first) * width;
+        FineGrowth& growth = strips[static_cast<std::size_t>(strip)];
+        // Room for the regions a photograph starts (about one in 45 pixels; a noisy one grows
+        // it): grown from nothing, the list would be copied into fresh memory at every doubling.
+        growth.Reserve(static_cast<std::size_t>(rows) * width / (kFineBudget / 2));
+        growth.GrowRows(pixels.data() + start, width, rows, labels.data() + start);
+    });
+    // One list of the strips' regions, each strip's numbers raised by the regions before it.
+    FineGrowth& growth = strips.front();
+    std::vector<int32_t> offsets(static_cast<std::size_t>(stripCount), 0);
+    for (int32_t strip = 1; strip < stripCount; ++strip) {
+        offsets[static_cast<std::size_t>(strip)] = growth.Count();
+        growth.Append(strips[static_cast<std::size_t>(strip)]);
+        strips[static_cast<std::size_t>(strip)] = FineGrowth(threshold);
+        const std::size_t cut = static_cast<std::size_t>(firstRow(strip)) * width;
+        const int32_t aboveOffset = offsets[static_cast<std::size_t>(strip - 1)];
+        const int32_t belowOffset = offsets[static_cast<std::size_t>(strip)];
         for (int32_t x = 0; x < width; ++x) {
-            const RichPixel& pixel = row[x];
-            const int32_t up = above != nullptr ? find(above[x]) : -1;
-            const bool both = up >= 0 && up != left;
-            int32_t best = -1;
-            int64_t bestDistance = threshold;
-            if (left >= 0) {
-                consider(pixel, left, both, best, bestDistance);
+            const int32_t up = growth.Find(labels[cut - width + x] + aboveOffset);
+            const int32_t down = growth.Find(labels[cut + x] + belowOffset);
+            if (up != down) {
+                growth.JoinWhenNear(down, up);
             }
-            if (both) {
-                consider(pixel, up, false, best, bestDistance);
-            }
-            if (best < 0) {
-                best = static_cast<int32_t>(regions.size());
-                regions.push_back({0, 0, 0, 0, best});
-            }
-            labels.push_back(best);
-            Region& grown = regions[static_cast<std::size_t>(best)];
-            grown.red += pixel.red, grown.green += pixel.green, grown.blue += pixel.blue, ++grown.count;
-            // `best` is a root, unless it just joined the other.
-            const int32_t gone = left >= 0 && both ? joinWhenNear(left, up) : -1;
-            left = best == gone ? std::min(left, up) : best;
         }
     }
-    // Regions renumbered by their first pixel. Labels are made in row order, each at its first
-    // pixel, so they stand in the order of their first pixels already; a region's first pixel is
-    // that of the first of its labels, so numbering their roots as the labels come numbers the
-    // regions in the order of theirs.
-    std::vector<int32_t> number(regions.size(), -1); // by root
-    std::vector<int32_t> numberOfLabel(regions.size());
+    // Regions renumbered by their first pixel. Within a strip, labels are made in row order,
+    // each at its first pixel, and the strips follow one another: so the labels stand in the
+    // order of their first pixels already; a region's first pixel is that of the first of its
+    // labels, so numbering their roots as the labels come numbers the regions in that order.
+    std::vector<int32_t> number(static_cast<std::size_t>(growth.Count()), -1); // by root
+    std::vector<int32_t> numberOfLabel(static_cast<std::size_t>(growth.Count()));
     int32_t count = 0;
-    for (int32_t label = 0; label < static_cast<int32_t>(regions.size()); ++label) {
-        int32_t& n = number[static_cast<std::size_t>(find(label))];
+    for (int32_t label = 0; label < growth.Count(); ++label) {
+        int32_t& n = number[static_cast<std::size_t>(growth.Find(label))];
         if (n < 0) {
             n = count++;
         }
         numberOfLabel[static_cast<std::size_t>(label)] = n;
     }
-    Relabel(labels, labels, numberOfLabel, width, pool);
+    RunTasks(pool, stripCount, [&](int strip) {
+        const int32_t* table = numberOfLabel.data() + offsets[static_cast<std::size_t>(strip)];
+        const auto end = static_cast<std::size_t>(firstRow(strip + 1)) * width;
+        for (auto p = static_cast<std::size_t>(firstRow(strip)) * width; p < end; ++p) {
+            labels[p] = table[labels[p]];
+        }
+    });
     return count;
 }
 
@@ -565,7 +651,7 @@ int32_t FineThresholdFor(std::span<const RichPixel> pixels, int32_t width, int32
     const int32_t rows = std::min(height, kBandRows);
     const auto first = static_cast<std::size_t>((height - rows) / 2) * width;
     const std::span<const RichPixel> band = pixels.subspan(first, static_cast<std::size_t>(rows) * width);
-    std::vector<int32_t> labels;
+    Labels labels;
     for (int raise = 0; raise < 2; ++raise) {
         if (GrowFine(band, width, rows, threshold, labels, pool) <= static_cast<int64_t>(band.size()) / kFineBudget) {
             break;
@@ -635,31 +721,14 @@ int32_t EnforceSmallest(std::span<const RichPixel> pixels, std::span<int32_t> la
 
 } // namespace
 
-namespace {
-
-// An allocator whose new elements are left as the memory gives them, for a buffer written in
-// full before it is read (zeroing 96 MB of labels first takes 20 ms at 24 MP).
-template <class T>
-struct Unzeroed : std::allocator<T> {
-    template <class U>
-    struct rebind {
-        using other = Unzeroed<U>;
-    };
-    template <class U>
-    void construct(U* at) noexcept {
-        ::new (static_cast<void*>(at)) U;
-    }
-};
-
-} // namespace
 
 // Step 1 at one threshold: the fine regions, and their graph with the specks merged.
 struct FineStage {
     int32_t threshold;
-    std::vector<int32_t> labels; // by pixel
-    int32_t count;               // fine regions
+    Labels labels; // by pixel
+    int32_t count; // fine regions
     RegionGraph graph;
-    int32_t regions;             // left after the specks
+    int32_t regions; // left after the specks
     // Ward's merges of the graph down to the fewest regions asked so far (−1: none yet). Where
     // the merging stops does not change its order, so a count at least that low replays them.
     Merges wardMerges = {};
@@ -674,14 +743,14 @@ struct FineStages {
     std::vector<FineStage> stages;
     // The labels being merged, by pixel: kept too, so that a live step writes memory it has,
     // not fresh pages. Every one is written before it is read, so they are not zeroed first.
-    std::vector<int32_t, Unzeroed<int32_t>> labels;
+    Labels labels;
 };
 
 namespace {
 
 FineStage GrowFineStage(std::span<const RichPixel> pixels, int32_t width, int32_t height, int32_t threshold,
                         ThreadPool* pool) {
-    std::vector<int32_t> labels;
+    Labels labels;
     const int32_t count = GrowFine(pixels, width, height, threshold, labels, pool);
     RegionGraph graph = BuildGraph(pixels, labels, width, height, count, pool);
     const int32_t regions = MergeSpecks(graph, count);

@@ -182,8 +182,9 @@ TEST(RegionSimplification, ARegionPinchedByANeckBecomesTwoThatStayApart) {
 }
 
 TEST(RegionSimplification, GivesTheSameRegionsOnAnyNumberOfThreads) {
-    const int32_t width = 301, height = 207;
     using testing::Texture;
+    // The second picture is tall enough to grow its fine regions in strips.
+    for (const auto& [width, height] : {std::pair{301, 207}, std::pair{40, 4200}}) {
     for (const Texture texture : {Texture::PhotoLike, Texture::Gradient, Texture::Noise}) {
         for (const SimplifyOptions options : {SimplifyOptions{40, 0}, SimplifyOptions{0, 300}}) {
             const std::vector<RichPixel> picture = testing::MakePixels(texture, width, height, 7);
@@ -195,6 +196,21 @@ TEST(RegionSimplification, GivesTheSameRegionsOnAnyNumberOfThreads) {
                 EXPECT_EQ(testing::GroupsOf(shared), testing::GroupsOf(alone)) << threads << " threads";
             }
         }
+    }
+    }
+}
+
+TEST(RegionSimplification, RegionsGrownInStripsAreJoinedAcrossTheCuts) {
+    // Two flat halves, left and right, tall enough to grow in strips: two regions, each the
+    // whole height, however many strips the rows were grown in.
+    const int32_t width = 24, height = 6200;
+    for (const int threads : {1, 2}) {
+        std::vector<RichPixel> pixels = Patches(width, height, 2, 1);
+        EXPECT_EQ(SimplifyRegions(pixels, width, height, 900, {0, 0}, &testing::PoolOf(threads)), 2) << threads;
+        const auto at = [&](int32_t x, int32_t y) { return pixels[static_cast<std::size_t>(y) * width + x].group; };
+        EXPECT_EQ(at(0, 0), at(0, height - 1)) << threads;
+        EXPECT_EQ(at(width - 1, 0), at(width - 1, height - 1)) << threads;
+        EXPECT_NE(at(0, 0), at(width - 1, 0)) << threads;
     }
 }
 
