@@ -4,6 +4,8 @@
 #include "regions/RegionGraph.h"
 #include "regions/SmallPieces.h"
 
+#include "TestImages.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,44 +14,38 @@
 namespace dravolin {
 namespace {
 
-// Labels from rows of letters: 'a' is 0, 'b' 1, 'c' 2.
+// Labels from rows of digits.
 std::vector<int32_t> LabelsOf(const std::vector<std::string>& rows) {
-    std::vector<int32_t> labels;
-    for (const std::string& row : rows) {
-        for (const char c : row) {
-            labels.push_back(c - 'a');
-        }
-    }
-    return labels;
+    return testing::GroupsOf(testing::PixelsWithGroups(rows));
 }
 
-// A 3 × 3 piece (b) in the middle of a wide region (a).
+// A 3 × 3 piece (1) in the middle of a wide region (0).
 const std::vector<std::string> kInsideAWideRegion = {
-    "aaaaaaaaaa", //
-    "aaaaaaaaaa", //
-    "aaaaaaaaaa", //
-    "aaabbbaaaa", //
-    "aaabbbaaaa", //
-    "aaabbbaaaa", //
-    "aaaaaaaaaa", //
-    "aaaaaaaaaa", //
+    "0000000000", //
+    "0000000000", //
+    "0000000000", //
+    "0001110000", //
+    "0001110000", //
+    "0001110000", //
+    "0000000000", //
+    "0000000000", //
 };
 
-// The same piece in a ring of `a` one pixel wide, which meets the rest of `a` (below) only
-// through a one-pixel neck: joined to `a` or to `c`, its pixels would be a white area apart.
+// The same piece in a ring of 0 one pixel wide, which meets the rest of 0 (below) only
+// through a one-pixel neck: joined to 0 or to 2, its pixels would be a white area apart.
 const std::vector<std::string> kBehindANeck = {
-    "cccccccccccc", //
-    "caaaaacccccc", //
-    "cabbbacccccc", //
-    "cabbbacccccc", //
-    "cabbbacccccc", //
-    "caaaaacccccc", //
-    "cccacccccccc", //
-    "cccacccccccc", //
-    "caaaaaaaaaac", //
-    "caaaaaaaaaac", //
-    "caaaaaaaaaac", //
-    "cccccccccccc", //
+    "222222222222", //
+    "200000222222", //
+    "201110222222", //
+    "201110222222", //
+    "201110222222", //
+    "200000222222", //
+    "222022222222", //
+    "222022222222", //
+    "200000000002", //
+    "200000000002", //
+    "200000000002", //
+    "222222222222", //
 };
 
 TEST(SmallPieces, FindsEachPiecesBordersAndBox) {
@@ -84,16 +80,16 @@ TEST(SmallPieces, AJoinKeepsOneWhiteAreaOnlyWhereTheAreasMeet) {
     }
 }
 
-// A 3 × 3 piece (b) between two regions, a on its left and c on its right.
+// A 3 × 3 piece (1) between two regions, 0 on its left and 2 on its right.
 const std::vector<std::string> kBetweenTwo = {
-    "aaaaaccccc", //
-    "aaaaaccccc", //
-    "aaaaaccccc", //
-    "aaabbbcccc", //
-    "aaabbbcccc", //
-    "aaabbbcccc", //
-    "aaaaaccccc", //
-    "aaaaaccccc", //
+    "0000022222", //
+    "0000022222", //
+    "0000022222", //
+    "0001112222", //
+    "0001112222", //
+    "0001112222", //
+    "0000022222", //
+    "0000022222", //
 };
 
 TEST(SmallPieces, ASpeckSharedOutLeavesNoneOfItsPixelsWhite) {
