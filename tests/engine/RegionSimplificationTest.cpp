@@ -184,7 +184,7 @@ TEST(RegionSimplification, ARegionPinchedByANeckBecomesTwoThatStayApart) {
 TEST(RegionSimplification, GivesTheSameRegionsOnAnyNumberOfThreads) {
     using testing::Texture;
     // The second picture is tall enough to grow its fine regions in strips.
-    for (const auto& [width, height] : {std::pair{301, 207}, std::pair{40, 4200}}) {
+    for (const auto& [width, height] : {std::pair{301, 207}, std::pair{16, 4200}}) {
     for (const Texture texture : {Texture::PhotoLike, Texture::Gradient, Texture::Noise}) {
         for (const SimplifyOptions options : {SimplifyOptions{40, 0}, SimplifyOptions{0, 300}}) {
             const std::vector<RichPixel> picture = testing::MakePixels(texture, width, height, 7);
