@@ -5,6 +5,19 @@
 #include <algorithm>
 
 namespace dravolin {
+namespace {
+
+// Adds one to `key`'s count in a short list of (key, count).
+void Tally(std::vector<std::pair<int32_t, int64_t>>& counts, int32_t key) {
+    const auto found = std::find_if(counts.begin(), counts.end(), [key](const auto& entry) { return entry.first == key; });
+    if (found != counts.end()) {
+        ++found->second;
+    } else {
+        counts.emplace_back(key, 1);
+    }
+}
+
+} // namespace
 
 std::vector<Piece> FindPieces(std::span<const int32_t> labels, int32_t width, int32_t count,
                               std::span<const int32_t> of) {
@@ -19,14 +32,7 @@ std::vector<Piece> FindPieces(std::span<const int32_t> labels, int32_t width, in
         if (i < 0) {
             return;
         }
-        auto& touching = pieces[static_cast<std::size_t>(i)].borders;
-        const auto found = std::find_if(touching.begin(), touching.end(),
-                                        [neighbour](const auto& entry) { return entry.first == neighbour; });
-        if (found != touching.end()) {
-            ++found->second;
-        } else {
-            touching.emplace_back(neighbour, 1);
-        }
+        Tally(pieces[static_cast<std::size_t>(i)].borders, neighbour);
     };
     const auto height = static_cast<int32_t>(labels.size() / static_cast<std::size_t>(width));
     for (int32_t y = 0; y < height; ++y) {
@@ -115,7 +121,7 @@ int32_t ShareOut(std::span<int32_t> labels, int32_t width, int32_t height, Regio
         return x < 0 || y < 0 || x >= width || y >= height ? -1
                                                            : graph.Find(labels[static_cast<std::size_t>(y) * width + x]);
     };
-    std::vector<std::pair<int32_t, int32_t>> taken; // region, pixels
+    std::vector<std::pair<int32_t, int64_t>> taken; // region, pixels
     for (int32_t y = box.top; y <= box.bottom; ++y) {
         for (int32_t x = box.left; x <= box.right; ++x) {
             if (regionAt(x, y) != piece) {
@@ -135,12 +141,7 @@ int32_t ShareOut(std::span<int32_t> labels, int32_t width, int32_t height, Regio
             }
             const int32_t region = chosen != regions.end() ? *chosen : regions.front();
             labels[static_cast<std::size_t>(y) * width + x] = region;
-            const auto found = std::find_if(taken.begin(), taken.end(), [region](const auto& t) { return t.first == region; });
-            if (found != taken.end()) {
-                ++found->second;
-            } else {
-                taken.emplace_back(region, 1);
-            }
+            Tally(taken, region);
         }
     }
     const auto most = std::max_element(taken.begin(), taken.end(),
