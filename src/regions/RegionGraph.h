@@ -61,6 +61,31 @@ class RegionGraph {
             visit(other_[e + 1], other_[e]);
         }
     }
+    // Every two touching roots once, as (a, b) with a < b, in the order of a; each root's list
+    // is cut down to one end for each neighbour as it goes.
+    template <class Visit>
+    void ForEachRootPair(Visit visit) {
+        std::vector<int32_t> seenBy(parent_.size(), -1);
+        for (int32_t root = 0; root < Count(); ++root) {
+            if (Find(root) != root) {
+                continue;
+            }
+            int32_t previous = -1;
+            for (int32_t e = head_[root]; e >= 0; e = next_[e]) {
+                const int32_t other = Find(other_[e]);
+                if (other == root || seenBy[other] == root) {
+                    Unlink(root, previous, e);
+                    continue;
+                }
+                seenBy[other] = root;
+                other_[e] = other;
+                if (root < other) {
+                    visit(root, other);
+                }
+                previous = e;
+            }
+        }
+    }
     std::size_t EdgeCount() const { return other_.size() / 2; }
     int32_t Count() const { return static_cast<int32_t>(parent_.size()); }
 

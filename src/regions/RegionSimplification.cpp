@@ -242,12 +242,13 @@ struct Candidate {
 // Ward's merges in the order they were made.
 using Merges = std::vector<std::pair<int32_t, int32_t>>;
 
-// Step 2, Ward's order with lazy costs: an edge whose cost grew since it was queued goes back.
-// With `made`, each merge's two roots are added to it.
+// Step 2, Ward's order with lazy costs: each two touching regions are queued once, at their
+// cost as they stand (the specks merged), and an edge whose cost grew since it was queued goes
+// back. With `made`, each merge's two roots are added to it.
 int32_t MergeToCount(RegionGraph& graph, int32_t regions, int32_t target, Merges* made = nullptr) {
     std::vector<Candidate> edges;
     edges.reserve(graph.EdgeCount());
-    graph.ForEachEdge([&](int32_t a, int32_t b) { edges.push_back({graph.Cost(a, b), a, b}); });
+    graph.ForEachRootPair([&](int32_t a, int32_t b) { edges.push_back({graph.Cost(a, b), a, b}); });
     std::priority_queue<Candidate, std::vector<Candidate>, std::greater<>> queue(std::greater<>{},
                                                                                    std::move(edges));
     while (regions > target && !queue.empty()) {
