@@ -239,6 +239,13 @@ struct Candidate {
     bool operator>(const Candidate& other) const { return cost > other.cost; }
 };
 
+// 0, 1 … count − 1.
+std::vector<int32_t> Numbers(int32_t count) {
+    std::vector<int32_t> numbers(static_cast<std::size_t>(count));
+    std::iota(numbers.begin(), numbers.end(), 0);
+    return numbers;
+}
+
 // Ward's merges in the order they were made.
 using Merges = std::vector<std::pair<int32_t, int32_t>>;
 
@@ -504,8 +511,7 @@ int32_t SplitAtNecks(std::span<int32_t> labels, int32_t width, int32_t height, i
                      const InteriorAreas& interiors, std::vector<int32_t>& families, ThreadPool* pool) {
     const std::vector<int32_t> areas = interiors.CountPerRegion(count);
     std::vector<int32_t> labelOf(interiors.IdCount(), -1); // by area: the region it becomes
-    std::vector<int32_t> originalOf(static_cast<std::size_t>(count));
-    std::iota(originalOf.begin(), originalOf.end(), 0);
+    std::vector<int32_t> originalOf = Numbers(count);
     std::vector<bool> numberKept(static_cast<std::size_t>(count), false);
     PixelBits white(labels.size());  // of the regions that split
     PixelBits beside(labels.size()); // the pixels next to them (8-connected)
@@ -827,15 +833,13 @@ int32_t SimplifyRegions(std::span<RichPixel> pixels, int32_t width, int32_t heig
     std::vector<int32_t> rootOf;
     std::optional<InteriorAreas> interiors;
     // The fine regions are numbered by their first pixel already.
-    std::vector<int32_t> fineOrder(static_cast<std::size_t>(graph.Count()));
-    std::iota(fineOrder.begin(), fineOrder.end(), 0);
-    int32_t count = MergeUnpaintable(labels, width, height, graph, stage.labels, fineOrder, rootOf, interiors, pool);
+    int32_t count = MergeUnpaintable(labels, width, height, graph, stage.labels, Numbers(graph.Count()), rootOf,
+                                     interiors, pool);
     // The borders smoothed, then the regions checked again on what the smoothing left: too
     // small, too many or unpaintable ones merge, specks go, and regions split at a neck become
     // two, until none is split (or, with a count, until the count is within a tenth).
     SmoothBorders(labels, width, height, pool);
-    std::vector<int32_t> families(static_cast<std::size_t>(count));
-    std::iota(families.begin(), families.end(), 0);
+    std::vector<int32_t> families = Numbers(count);
     for (int round = 0; round < kFinalRounds; ++round) {
         // This round's regions are the nodes of its graph.
         RegionGraph regionGraph = BuildGraph(pixels, labels, width, height, count, pool);
@@ -848,7 +852,8 @@ int32_t SimplifyRegions(std::span<RichPixel> pixels, int32_t width, int32_t heig
         if (target > 0) {
             MergeToCount(regionGraph, regions, target - target / 32);
         }
-        const std::vector<int32_t> order = FirstPixelOrder(labels, count, width, pool);
+        // The smoothing may move a region's first pixel; a split numbers them by it again.
+        const std::vector<int32_t> order = round == 0 ? FirstPixelOrder(labels, count, width, pool) : Numbers(count);
         count = MergeUnpaintable(labels, width, height, regionGraph, labels, order, rootOf, interiors, pool);
         families.resize(static_cast<std::size_t>(count));
         for (int32_t r = 0; r < count; ++r) {
