@@ -147,7 +147,8 @@ RegionGraph BuildGraph(std::span<const RichPixel> pixels, std::span<const int32_
     return BuildGraphOf(pixels, GivenLabels{labels.data()}, width, height, count, pool);
 }
 
-int32_t MergeSmall(RegionGraph& graph, std::vector<int32_t> roots, int64_t smallest, int32_t regions) {
+int32_t MergeSmall(RegionGraph& graph, std::vector<int32_t> roots, int64_t smallest, int32_t regions,
+                   const Zone& zone, std::vector<int32_t>* leadingOut) {
     using Entry = std::pair<int64_t, int32_t>;
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
     for (const int32_t r : roots) {
@@ -160,7 +161,10 @@ int32_t MergeSmall(RegionGraph& graph, std::vector<int32_t> roots, int64_t small
         if (graph.Find(r) != r || graph.Size(r) != size || (!once && size >= smallest)) {
             continue; // merged already, or queued again with its new size
         }
-        const int32_t neighbour = graph.CheapestNeighbour(r);
+        const int32_t neighbour = graph.CheapestNeighbour(r, zone);
+        if (neighbour == RegionGraph::kLeadsOut && leadingOut != nullptr) {
+            leadingOut->push_back(r);
+        }
         if (neighbour < 0) {
             continue;
         }

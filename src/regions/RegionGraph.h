@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <numeric>
 #include <span>
 #include <utility>
@@ -13,6 +14,12 @@
 namespace dravolin {
 
 class ThreadPool;
+
+// Regions [first, end) that merge only among themselves, on a thread of their own.
+struct Zone {
+    int32_t first = 0, end = std::numeric_limits<int32_t>::max();
+    bool Holds(int32_t region) const { return region >= first && region < end; }
+};
 
 // Regions as they merge: union–find over them, each root with its size, colour sums
 // and the list of its edges (a linked list of edge ends, so two lists join in constant time).
@@ -129,12 +136,17 @@ class RegionGraph {
     }
 
     // The root's cheapest neighbour outside its family (or in it, when there is no other), or
-    // −1; drops the ends that lead back into the root.
-    int32_t CheapestNeighbour(int32_t root) {
+    // −1; drops the ends that lead back into the root. For a root of a zone, kLeadsOut when one
+    // leads out of it (to a region that is not looked at, so that another thread may merge it).
+    static constexpr int32_t kLeadsOut = -2;
+    int32_t CheapestNeighbour(int32_t root, const Zone& zone = {}) {
         int32_t best = -1;
         std::pair<bool, double> bestCost{};
         int32_t previous = -1;
         for (int32_t e = head_[root]; e >= 0; e = next_[e]) {
+            if (!zone.Holds(other_[e])) {
+                return kLeadsOut;
+            }
             const int32_t other = Find(other_[e]);
             if (other == root) {
                 Unlink(root, previous, e);
@@ -194,8 +206,10 @@ RegionGraph BuildGraph(std::span<const RichPixel> pixels, std::span<const int32_
                        int32_t height, int32_t count, ThreadPool* pool);
 
 // Each region of `roots` merges into its cheapest neighbour, the smallest first,
-// until it reaches `smallest` pixels (1: one merge each).
-int32_t MergeSmall(RegionGraph& graph, std::vector<int32_t> roots, int64_t smallest, int32_t regions);
+// until it reaches `smallest` pixels (1: one merge each). Within a zone, a root with a neighbour
+// outside it is added to `leadingOut` instead. Gives the regions left of `regions`.
+int32_t MergeSmall(RegionGraph& graph, std::vector<int32_t> roots, int64_t smallest, int32_t regions,
+                   const Zone& zone = {}, std::vector<int32_t>* leadingOut = nullptr);
 
 // The roots (of regions 0 … count − 1) smaller than `smallest` pixels.
 std::vector<int32_t> RootsSmallerThan(RegionGraph& graph, int32_t count, int64_t smallest);
