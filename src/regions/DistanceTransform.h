@@ -64,7 +64,10 @@ std::vector<FarthestPixel> FarthestPixelsBy(int32_t left, int32_t top, int32_t w
     // Along each row, run by run of one region: a run's end pixels are edge pixels, so no pixel
     // past them is nearer to any of its pixels. A run whose pixels cannot beat its region's
     // farthest so far (each is no farther than its column's edge pixel or the run's ends) is
-    // left as it is.
+    // left as it is. Every kCoarseRows-th row is looked at first: a region's farthest pixel is
+    // then known roughly, and most runs of the other rows cannot beat it. Equals go to the first
+    // in row order.
+    constexpr int32_t kCoarseRows = 8;
     const RowStrips rows(0, height, pool);
     std::vector<std::vector<FarthestPixel>> strips(static_cast<std::size_t>(rows.Count()),
                                                    std::vector<FarthestPixel>(static_cast<std::size_t>(count)));
@@ -72,7 +75,7 @@ std::vector<FarthestPixel> FarthestPixelsBy(int32_t left, int32_t top, int32_t w
         std::vector<FarthestPixel>& farthest = strips[static_cast<std::size_t>(strip)];
         std::vector<float> squared, d, z;
         std::vector<int> v;
-        for (int32_t y = rows.First(strip); y < rows.End(strip); ++y) {
+        const auto scanRow = [&](int32_t y) {
             const Distance* row = distance.data() + static_cast<std::size_t>(y) * width;
             for (int32_t start = 0, end = 0; start < width; start = end) {
                 const int32_t r = regionOf(left + start, top + y);
@@ -90,7 +93,7 @@ std::vector<FarthestPixel> FarthestPixelsBy(int32_t left, int32_t top, int32_t w
                     const auto column = static_cast<float>(row[x]);
                     bound = std::max(bound, std::min(column * column, toEnd * toEnd));
                 }
-                if (bound <= best.squaredDistance) {
+                if (bound < best.squaredDistance || (bound == best.squaredDistance && y > best.y - top)) {
                     continue;
                 }
                 squared.resize(static_cast<std::size_t>(end - start));
@@ -101,9 +104,16 @@ std::vector<FarthestPixel> FarthestPixelsBy(int32_t left, int32_t top, int32_t w
                 DistanceAlongLine(squared.data(), squared.size(), d, v, z);
                 for (int32_t x = start; x < end; ++x) {
                     const float here = squared[static_cast<std::size_t>(x - start)];
-                    if (here > best.squaredDistance) {
+                    if (here > best.squaredDistance || (here == best.squaredDistance && top + y < best.y)) {
                         best = {left + x, top + y, here};
                     }
+                }
+            }
+        };
+        for (const bool coarse : {true, false}) {
+            for (int32_t y = rows.First(strip); y < rows.End(strip); ++y) {
+                if ((y % kCoarseRows == 0) == coarse) {
+                    scanRow(y);
                 }
             }
         }
