@@ -106,12 +106,9 @@ InteriorAreas::InteriorAreas(std::span<const int32_t> labels, int32_t width, int
     region_.resize(runs_.size());
     RunTasks(pool, strips.Count(), [&](int strip) {
         const auto s = static_cast<std::size_t>(strip);
-        for (std::size_t i = first[s]; i < first[s + 1]; ++i) {
-            runs_[i] = found[s][i - first[s]];
-            region_[i] = runs_[i].id;
-            runs_[i].id = parent_[i] = static_cast<int32_t>(i);
-        }
+        std::copy(found[s].begin(), found[s].end(), runs_.begin() + static_cast<std::ptrdiff_t>(first[s]));
         found[s] = {};
+        NumberRuns(first[s], first[s + 1]);
         JoinRows(first[s], first[s + 1]);
     });
     for (std::size_t strip = 1; strip < count; ++strip) {
@@ -130,7 +127,58 @@ InteriorAreas::InteriorAreas(std::span<const int32_t> labels, int32_t width, int
             JoinToRowAbove(above, here, next);
         }
     }
-    // Parents are always earlier runs: in order, each takes its parent's root.
+    Finish();
+}
+
+void InteriorAreas::Refresh(std::span<const int32_t> labels, int32_t width, std::vector<int32_t> rows) {
+    const auto height = static_cast<int32_t>(width > 0 ? labels.size() / static_cast<std::size_t>(width) : 0);
+    std::vector<int32_t> changed;
+    for (const int32_t y : rows) {
+        for (const int32_t row : {y, y + 1}) {
+            if (row >= 1 && row + 1 < height) {
+                changed.push_back(row);
+            }
+        }
+    }
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    // The runs by their region again, those of the rows changed found anew.
+    std::vector<Run> runs;
+    runs.reserve(runs_.size());
+    std::vector<uint8_t> inner(static_cast<std::size_t>(width), 0);
+    std::size_t next = 0;
+    const auto keepUntil = [&](int32_t y) {
+        for (; next < runs_.size() && runs_[next].y < y; ++next) {
+            runs.push_back(runs_[next]);
+            runs.back().id = region_[next];
+        }
+    };
+    for (const int32_t y : changed) {
+        keepUntil(y);
+        while (next < runs_.size() && runs_[next].y == y) {
+            ++next;
+        }
+        AddRunsOfRow(labels.data() + static_cast<std::size_t>(y) * width, width, y, inner, runs);
+    }
+    keepUntil(height);
+    runs_ = std::move(runs);
+    parent_.resize(runs_.size());
+    region_.resize(runs_.size());
+    NumberRuns(0, runs_.size());
+    JoinRows(0, runs_.size());
+    Finish();
+}
+
+// Runs [begin, end), each with its region for an id, become areas of their own.
+void InteriorAreas::NumberRuns(std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+        region_[i] = runs_[i].id;
+        runs_[i].id = parent_[i] = static_cast<int32_t>(i);
+    }
+}
+
+// Parents are always earlier runs: in order, each takes its parent's root.
+void InteriorAreas::Finish() {
     for (std::size_t i = 0; i < parent_.size(); ++i) {
         parent_[i] = parent_[static_cast<std::size_t>(parent_[i])];
     }

@@ -87,6 +87,11 @@ class InteriorAreas {
 
     InteriorAreas(std::span<const int32_t> labels, int32_t width, int32_t height, ThreadPool* pool);
 
+    // The same areas as made anew from `labels` after their pixels changed on `rows` only: the
+    // runs of the rows changed or below them are found again (a pixel is inner by its left
+    // neighbour and the three above).
+    void Refresh(std::span<const int32_t> labels, int32_t width, std::vector<int32_t> rows);
+
     const std::vector<Run>& Runs() const { return runs_; } // each with its area's id
     bool IsArea(int32_t id) const { return parent_[static_cast<std::size_t>(id)] == id; }
     int32_t RegionOf(int32_t area) const { return region_[static_cast<std::size_t>(area)]; }
@@ -100,6 +105,8 @@ class InteriorAreas {
     int32_t Find(int32_t r);
     void JoinToRowAbove(std::size_t above, std::size_t here, std::size_t next);
     void JoinRows(std::size_t begin, std::size_t end);
+    void NumberRuns(std::size_t begin, std::size_t end);
+    void Finish();
 
     std::vector<Run> runs_;
     std::vector<int32_t> parent_, region_;

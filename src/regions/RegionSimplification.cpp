@@ -478,8 +478,8 @@ void JoinMostAround(std::span<int32_t> labels, int32_t width, int32_t x, int32_t
 // A ragged border can leave a region a white speck or two cut off from its own area by black:
 // a second place to colour, too small to colour. Each such speck (any area of a region but its
 // largest, up to kSpeck pixels) joins the region around it most, which draws it black. Gives
-// whether any did.
-bool DropStraySpecks(std::span<int32_t> labels, int32_t width, const InteriorAreas& interiors) {
+// the rows whose pixels did.
+std::vector<int32_t> DropStraySpecks(std::span<int32_t> labels, int32_t width, const InteriorAreas& interiors) {
     std::vector<int32_t> largest; // by region: its largest area's id
     for (std::size_t id = 0; id < interiors.IdCount(); ++id) {
         const auto area = static_cast<int32_t>(id);
@@ -494,7 +494,7 @@ bool DropStraySpecks(std::span<int32_t> labels, int32_t width, const InteriorAre
             largest[region] = area;
         }
     }
-    bool changed = false;
+    std::vector<int32_t> changed;
     for (const InteriorAreas::Run& run : interiors.Runs()) {
         if (largest[static_cast<std::size_t>(interiors.RegionOf(run.id))] == run.id ||
             interiors.SizeOf(run.id) > kSpeck) {
@@ -503,7 +503,7 @@ bool DropStraySpecks(std::span<int32_t> labels, int32_t width, const InteriorAre
         for (int32_t x = run.start; x < run.end; ++x) {
             JoinMostAround(labels, width, x, run.y);
         }
-        changed = true;
+        changed.push_back(run.y);
     }
     return changed;
 }
@@ -884,12 +884,19 @@ int32_t SimplifyRegions(std::span<RichPixel> pixels, int32_t width, int32_t heig
         for (int32_t r = 0; r < count; ++r) {
             families[static_cast<std::size_t>(r)] = regionGraph.FamilyOf(rootOf[static_cast<std::size_t>(r)]);
         }
-        // Dropping a speck can leave a neighbour one: looked at twice.
-        for (int look = 0; look < 2 && (!interiors || DropStraySpecks(labels, width, *interiors)); ++look) {
-            interiors.emplace(labels, width, height, pool);
-        }
+        // Dropping a speck can leave a neighbour one: looked at twice, the first time on the
+        // white areas the merging left when it left them.
+        int looks = 2;
         if (!interiors) {
             interiors.emplace(labels, width, height, pool);
+            --looks;
+        }
+        for (int look = 0; look < looks; ++look) {
+            const std::vector<int32_t> changed = DropStraySpecks(labels, width, *interiors);
+            if (changed.empty()) {
+                break;
+            }
+            interiors->Refresh(labels, width, changed);
         }
         const int32_t split = SplitAtNecks(labels, width, height, count, *interiors, families, pool);
         const bool settled = split == count ||

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <random>
 #include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -114,6 +115,47 @@ TEST(LabelImage, InteriorAreasAreTheFloodFilledInnerPixelsOfEachRegion) {
             }
             EXPECT_EQ(sizes, expectedSizes);
         }
+    }
+}
+
+// Pixels changed on a few rows (the first and last among them), then the areas refreshed: the
+// same runs, ids, regions and sizes as areas made anew.
+TEST(LabelImage, InteriorAreasRefreshedAfterChangesOnSomeRowsAreThoseMadeAnew) {
+    std::mt19937 random(13);
+    const struct {
+        int32_t width, height, count, changedRows;
+    } cases[] = {{3, 3, 2, 1}, {9, 12, 3, 2}, {40, 31, 3, 4}, {67, 45, 6, 9}, {130, 70, 12, 30}};
+    for (const auto& c : cases) {
+        std::vector<int32_t> labels = RandomLabels(static_cast<std::size_t>(c.width) * c.height, c.count, random);
+        for (int32_t y = 1; y < c.height; ++y) {
+            if (random() % 4 != 0) {
+                std::copy_n(labels.begin() + static_cast<std::ptrdiff_t>(y - 1) * c.width, c.width,
+                            labels.begin() + static_cast<std::ptrdiff_t>(y) * c.width);
+            }
+        }
+        InteriorAreas refreshed(labels, c.width, c.height, &PoolOf(3));
+        std::vector<int32_t> rows = {0, c.height - 1};
+        while (static_cast<int32_t>(rows.size()) < c.changedRows + 2) {
+            rows.push_back(static_cast<int32_t>(random() % static_cast<uint32_t>(c.height)));
+        }
+        for (const int32_t y : rows) {
+            const auto x = static_cast<int32_t>(random() % static_cast<uint32_t>(c.width));
+            const auto run = std::min<int32_t>(c.width - x, 1 + static_cast<int32_t>(random() % 4));
+            std::fill_n(labels.begin() + static_cast<std::ptrdiff_t>(y) * c.width + x, run,
+                        static_cast<int32_t>(random() % static_cast<uint32_t>(c.count)));
+        }
+        refreshed.Refresh(labels, c.width, rows);
+        const InteriorAreas anew(labels, c.width, c.height, nullptr);
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
+        ASSERT_EQ(refreshed.Runs().size(), anew.Runs().size());
+        for (std::size_t i = 0; i < anew.Runs().size(); ++i) {
+            const InteriorAreas::Run &got = refreshed.Runs()[i], &want = anew.Runs()[i];
+            ASSERT_EQ(std::tuple(got.y, got.start, got.end, got.id), std::tuple(want.y, want.start, want.end, want.id))
+                << "run " << i;
+            EXPECT_EQ(refreshed.RegionOf(got.id), anew.RegionOf(want.id));
+            EXPECT_EQ(refreshed.SizeOf(got.id), anew.SizeOf(want.id));
+        }
+        EXPECT_EQ(refreshed.CountPerRegion(c.count), anew.CountPerRegion(c.count));
     }
 }
 
