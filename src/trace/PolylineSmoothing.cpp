@@ -24,8 +24,8 @@ void Smooth(Polyline& line) {
             if (fixed[i]) {
                 continue;
             }
-            const Point& before = p[(i + n - 1) % n];
-            const Point& after = p[(i + 1) % n];
+            const Point& before = p[i == 0 ? n - 1 : i - 1];
+            const Point& after = p[i + 1 == n ? 0 : i + 1];
             next[i] = {(before.x + 2 * p[i].x + after.x) / 4, (before.y + 2 * p[i].y + after.y) / 4};
         }
         p.swap(next);
@@ -37,14 +37,23 @@ void Smooth(Polyline& line) {
 
 namespace {
 
-double DistanceToChord(const Point& p, const Point& a, const Point& b) {
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double length = std::hypot(dx, dy);
-    if (length == 0) {
-        return std::hypot(p.x - a.x, p.y - a.y);
+// The distance of points from the chord a–b (from a, when the chord has no length), its
+// length worked out once for all of them.
+class Chord {
+  public:
+    Chord(const Point& a, const Point& b) : a_(a), dx_(b.x - a.x), dy_(b.y - a.y), length_(std::hypot(dx_, dy_)) {}
+
+    double DistanceOf(const Point& p) const {
+        if (length_ == 0) {
+            return std::hypot(p.x - a_.x, p.y - a_.y);
+        }
+        return std::abs(dy_ * (p.x - a_.x) - dx_ * (p.y - a_.y)) / length_;
     }
-    return std::abs(dy * (p.x - a.x) - dx * (p.y - a.y)) / length;
-}
+
+  private:
+    Point a_;
+    double dx_, dy_, length_;
+};
 
 } // namespace
 
@@ -70,8 +79,9 @@ std::vector<Point> Simplify(const std::vector<Point>& points, const std::vector<
         spans.pop_back();
         double farthest = tolerance;
         std::size_t split = 0;
+        const Chord chord(points[first], points[last]);
         for (std::size_t i = first + 1; i < last; ++i) {
-            const double distance = DistanceToChord(points[i], points[first], points[last]);
+            const double distance = chord.DistanceOf(points[i]);
             if (distance > farthest) {
                 farthest = distance;
                 split = i;
