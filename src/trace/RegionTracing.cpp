@@ -4,9 +4,11 @@
 #include "regions/PaintByNumber.h"
 #include "segment/ThreadPool.h"
 #include "trace/PolylineSmoothing.h"
+#include "segment/VectorClones.h"
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <tuple>
 #include <vector>
@@ -28,6 +30,24 @@ constexpr int32_t kStepX[4] = {1, 0, -1, 0};
 constexpr int32_t kStepY[4] = {0, 1, 0, -1};
 constexpr Direction Opposite(int d) { return static_cast<Direction>((d + 2) % 4); }
 
+// Marks the corners 1 … width − 1 between the row that starts at pixel `below` and the one
+// above it that do not lie among four pixels of one label; without a branch, so that it
+// vectorises where the labels stand side by side.
+template <class Labels>
+void MarkCornersBetweenRows(Labels labels, std::size_t below, int32_t width, uint8_t* onBorder) {
+    const std::size_t above = below - static_cast<std::size_t>(width);
+    for (int32_t x = 1; x < width; ++x) {
+        const int32_t label = labels[below + x];
+        onBorder[x] = static_cast<uint8_t>(static_cast<int>(labels[below + x - 1] != label) |
+                                           static_cast<int>(labels[above + x - 1] != label) |
+                                           static_cast<int>(labels[above + x] != label));
+    }
+}
+DRAVOLIN_VECTOR_CLONES
+void MarkCornersBetweenRows(GivenLabels labels, std::size_t below, int32_t width, uint8_t* onBorder) {
+    MarkCornersBetweenRows<const int32_t*>(labels.labels, below, width, onBorder);
+}
+
 // The edges between pixels (cracks) that part two labels, walked from corner to corner.
 template <class Labels>
 class CrackGrid {
@@ -42,29 +62,35 @@ class CrackGrid {
                                                              : kOutside;
     }
 
-    // The labels on the left and on the right of the crack that leaves `c` going `d` (y downwards).
-    std::pair<int32_t, int32_t> Sides(Corner c, int d) const {
-        switch (d) {
-        case kRight:
-            return {Label(c.x, c.y - 1), Label(c.x, c.y)};
-        case kDown:
-            return {Label(c.x, c.y), Label(c.x - 1, c.y)};
-        case kLeft:
-            return {Label(c.x - 1, c.y), Label(c.x - 1, c.y - 1)};
-        default:
-            return {Label(c.x - 1, c.y - 1), Label(c.x, c.y - 1)};
+    // The labels of the four pixels around a corner.
+    struct Around {
+        int32_t upLeft, up, left, here;
+
+        // The labels on the left and on the right of the crack that leaves the corner going `d`
+        // (y downwards).
+        std::pair<int32_t, int32_t> Sides(int d) const {
+            switch (d) {
+            case kRight:
+                return {up, here};
+            case kDown:
+                return {here, left};
+            case kLeft:
+                return {left, upLeft};
+            default:
+                return {upLeft, up};
+            }
         }
-    }
-    bool IsBorder(Corner c, int d) const {
-        const auto [left, right] = Sides(c, d);
-        return left != right;
-    }
-    int BorderCount(Corner c) const {
-        int count = 0;
-        for (int d = 0; d < 4; ++d) {
-            count += IsBorder(c, d);
+        bool IsBorder(int d) const {
+            const auto [onLeft, onRight] = Sides(d);
+            return onLeft != onRight;
         }
-        return count;
+        int BorderCount() const {
+            return static_cast<int>(up != here) + static_cast<int>(here != left) + static_cast<int>(left != upLeft) +
+                   static_cast<int>(upLeft != up);
+        }
+    };
+    Around AroundOf(Corner c) const {
+        return {Label(c.x - 1, c.y - 1), Label(c.x, c.y - 1), Label(c.x - 1, c.y), Label(c.x, c.y)};
     }
 
     std::vector<bool>::reference Used(Corner c, int d) {
@@ -83,21 +109,14 @@ class CrackGrid {
     int32_t Width() const { return width_; }
     int32_t Height() const { return height_; }
 
-    // The first corner of row y from x on that does not lie inside the picture among four
-    // pixels of one label (a crack may leave it), or the row's end: most corners are passed over
-    // here, without the edge checks.
-    int32_t NextCornerOnABorder(int32_t x, int32_t y) const {
-        if (x <= 0 || y <= 0 || y >= height_) {
-            return x; // on the picture's edge
+    // Marks in `onBorder` (width + 1 marks) the corners of row y that do not lie inside the
+    // picture among four pixels of one label (a crack may leave them): most corners are passed
+    // over so, without the edge checks.
+    void MarkCornersOnBorders(int32_t y, std::vector<uint8_t>& onBorder) const {
+        onBorder.assign(static_cast<std::size_t>(width_) + 1, 1); // the picture's edges
+        if (y > 0 && y < height_) {
+            MarkCornersBetweenRows(labels_, static_cast<std::size_t>(y) * width_, width_, onBorder.data());
         }
-        const std::size_t below = static_cast<std::size_t>(y) * width_, above = below - width_;
-        for (; x < width_; ++x) {
-            const int32_t label = labels_[below + x];
-            if (labels_[below + x - 1] != label || labels_[above + x - 1] != label || labels_[above + x] != label) {
-                return x;
-            }
-        }
-        return x;
     }
 
   private:
@@ -117,17 +136,18 @@ struct Border {
 template <class Grid>
 Border Walk(Grid& grid, Corner c, int d) {
     Border border;
-    std::tie(border.left, border.right) = grid.Sides(c, d);
+    std::tie(border.left, border.right) = grid.AroundOf(c).Sides(d);
     border.corners.push_back(c);
     for (;;) {
         grid.Used(c, d) = true;
         c = {c.x + kStepX[d], c.y + kStepY[d]};
         border.corners.push_back(c);
-        if (grid.BorderCount(c) != 2) {
+        const auto around = grid.AroundOf(c);
+        if (around.BorderCount() != 2) {
             return border; // a junction
         }
         int next = 0;
-        while (next == Opposite(d) || !grid.IsBorder(c, next)) {
+        while (next == Opposite(d) || !around.IsBorder(next)) {
             ++next;
         }
         d = next;
@@ -142,7 +162,7 @@ Border Walk(Grid& grid, Corner c, int d) {
 template <class Grid>
 void WalkFrom(Grid& grid, Corner c, std::vector<Border>& borders) {
     for (int d = 0; d < 4; ++d) {
-        if (grid.IsBorder(c, d) && !grid.Used(c, d)) {
+        if (grid.AroundOf(c).IsBorder(d) && !grid.Used(c, d)) {
             borders.push_back(Walk(grid, c, d));
         }
     }
@@ -156,12 +176,20 @@ std::vector<Border> Borders(Labels labels, int32_t width, int32_t height) {
     CrackGrid grid(labels, width, height);
     std::vector<Border> borders;
     std::vector<Corner> loopStarts;
+    std::vector<uint8_t> onBorder;
     for (int32_t y = 0; y <= grid.Height(); ++y) {
-        for (int32_t x = grid.NextCornerOnABorder(0, y); x <= grid.Width(); x = grid.NextCornerOnABorder(x + 1, y)) {
+        grid.MarkCornersOnBorders(y, onBorder);
+        const uint8_t* const marks = onBorder.data();
+        const auto next = [&](int32_t x) {
+            const void* found = std::memchr(marks + x, 1, onBorder.size() - static_cast<std::size_t>(x));
+            return found != nullptr ? static_cast<int32_t>(static_cast<const uint8_t*>(found) - marks) : grid.Width() + 1;
+        };
+        for (int32_t x = next(0); x <= grid.Width(); x = next(x + 1)) {
             const Corner c{x, y};
-            const int count = grid.BorderCount(c);
+            const auto around = grid.AroundOf(c);
+            const int count = around.BorderCount();
             if (count == 2) {
-                if (grid.IsBorder(c, kRight) && grid.IsBorder(c, kDown)) {
+                if (around.IsBorder(kRight) && around.IsBorder(kDown)) {
                     loopStarts.push_back(c);
                 }
             } else if (count > 0) {
