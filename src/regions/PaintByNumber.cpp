@@ -293,8 +293,8 @@ auto PaintKey(std::span<const int32_t> labels, const std::vector<uint8_t>& neare
 
 // A region whose pixels are nearest to different paints splits where they differ (a gradient
 // into bands, as a painter would paint it); parts too small to hold a number then join their
-// cheapest neighbour, the smallest first. Gives the graph of the parts (the labels,
-// numbered by first pixel) with those joins made.
+// cheapest neighbour, the smallest first, in bands of rows side by side. Gives the graph of the
+// parts (the labels, numbered by first pixel) with those joins made.
 RegionGraph SplitByPaint(std::span<const RichPixel> pixels, std::span<int32_t> labels, int32_t width, int32_t height,
                          const std::vector<uint8_t>& nearestPaint, int64_t smallest, ThreadPool* pool) {
     const int32_t parts = ConnectedParts(width, height, PaintKey(labels, nearestPaint),
@@ -304,7 +304,7 @@ RegionGraph SplitByPaint(std::span<const RichPixel> pixels, std::span<int32_t> l
                                          },
                                          pool);
     RegionGraph graph = BuildGraph(pixels, labels, width, height, parts, pool);
-    MergeSmall(graph, RootsSmallerThan(graph, parts, smallest), smallest, parts);
+    MergeSmallInZones(graph, RootsSmallerThan(graph, parts, smallest), smallest, parts, BandCount(height), pool);
     return graph;
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <queue>
 
 namespace dravolin {
@@ -175,6 +176,30 @@ int32_t MergeSmall(RegionGraph& graph, std::vector<int32_t> roots, int64_t small
         }
     }
     return regions;
+}
+
+int32_t BandCount(int32_t height) {
+    constexpr int32_t kBandRows = 2048;
+    return std::max(1, (height + kBandRows - 1) / kBandRows);
+}
+
+int32_t MergeSmallInZones(RegionGraph& graph, const std::vector<int32_t>& roots, int64_t smallest, int32_t regions,
+                          int32_t zones, ThreadPool* pool) {
+    std::vector<std::vector<int32_t>> leadingOut(static_cast<std::size_t>(zones));
+    std::vector<int32_t> merged(static_cast<std::size_t>(zones), 0);
+    RunTasks(pool, zones, [&](int z) {
+        const Zone zone{static_cast<int32_t>(int64_t{graph.Count()} * z / zones),
+                        static_cast<int32_t>(int64_t{graph.Count()} * (z + 1) / zones)};
+        std::vector<int32_t> own(std::lower_bound(roots.begin(), roots.end(), zone.first),
+                                 std::lower_bound(roots.begin(), roots.end(), zone.end));
+        merged[static_cast<std::size_t>(z)] =
+            regions - MergeSmall(graph, std::move(own), smallest, regions, zone, &leadingOut[static_cast<std::size_t>(z)]);
+    });
+    std::vector<int32_t> left;
+    for (const std::vector<int32_t>& zone : leadingOut) {
+        left.insert(left.end(), zone.begin(), zone.end());
+    }
+    return MergeSmall(graph, std::move(left), smallest, regions - std::accumulate(merged.begin(), merged.end(), 0));
 }
 
 std::vector<int32_t> RootsSmallerThan(RegionGraph& graph, int32_t count, int64_t smallest) {

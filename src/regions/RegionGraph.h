@@ -211,6 +211,18 @@ RegionGraph BuildGraph(std::span<const RichPixel> pixels, std::span<const int32_
 int32_t MergeSmall(RegionGraph& graph, std::vector<int32_t> roots, int64_t smallest, int32_t regions,
                    const Zone& zone = {}, std::vector<int32_t>* leadingOut = nullptr);
 
+// The bands of rows a picture of `height` rows is cut into where work on its regions runs side
+// by side: one for each 2048 rows begun. They depend on the height alone, so the results are the
+// same on any number of cores.
+int32_t BandCount(int32_t height);
+
+// MergeSmall for regions numbered by their first pixel, whose equal ranges of numbers are so
+// bands of rows: the `roots` (in ascending order) of each of `zones` ranges merge side by side,
+// each within its range; the few with a neighbour in another range merge after them, on one
+// thread. Gives the regions left of `regions`.
+int32_t MergeSmallInZones(RegionGraph& graph, const std::vector<int32_t>& roots, int64_t smallest, int32_t regions,
+                          int32_t zones, ThreadPool* pool);
+
 // The roots (of regions 0 … count − 1) smaller than `smallest` pixels.
 std::vector<int32_t> RootsSmallerThan(RegionGraph& graph, int32_t count, int64_t smallest);
 

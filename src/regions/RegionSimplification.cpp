@@ -170,20 +170,14 @@ class FineGrowth {
     std::vector<Region> regions_;
 };
 
-// The strips a picture of `height` rows grows its fine regions in: one for each 2048 rows begun.
-int32_t FineStripCount(int32_t height) {
-    constexpr int32_t kFineStripRows = 2048;
-    return std::max(1, (height + kFineStripRows - 1) / kFineStripRows);
-}
-
 // Step 1: the fine regions as labels (one a pixel, numbered by first pixel); gives the count.
-// A tall picture grows in strips of about kFineStripRows rows side by side, each as if the
+// A tall picture grows in strips (BandCount) side by side, each as if the
 // picture began at its first row; then, along each cut, two regions that meet become one when
 // their means are as near as two regions meeting within a strip must be. The strips depend on
 // the picture's height alone, so the regions are the same on any number of threads.
 int32_t GrowFine(std::span<const RichPixel> pixels, int32_t width, int32_t height, int32_t threshold,
                  Labels& labels, ThreadPool* pool) {
-    const int32_t stripCount = FineStripCount(height);
+    const int32_t stripCount = BandCount(height);
     const auto firstRow = [&](int32_t strip) { return static_cast<int32_t>(int64_t{height} * strip / stripCount); };
     labels.resize(pixels.size()); // not zeroed: every label is written
     std::vector<FineGrowth> strips(static_cast<std::size_t>(stripCount), FineGrowth(threshold));
@@ -649,29 +643,11 @@ void WriteGroups(std::span<const int32_t> labels, std::span<RichPixel> pixels, i
 }
 
 // Noise leaves specks of a few pixels: each joins its nearest neighbour first, which spares
-// Ward's order most of its work. The fine regions are numbered by their first pixel, so equal
-// ranges of their numbers are bands of rows: as many zones as the regions' strips, whose specks
-// merge side by side, each within its zone; the few with a neighbour in another zone merge after
-// them, on one thread. The zones depend on the height alone. Gives the regions left.
+// Ward's order most of its work; in bands of rows side by side (the regions are numbered by
+// their first pixel). Gives the regions left.
 int32_t MergeSpecks(RegionGraph& graph, int32_t fineCount, int32_t height, ThreadPool* pool) {
-    const std::vector<int32_t> specks = RootsSmallerThan(graph, fineCount, kSpeck); // in order
-    const int32_t zones = FineStripCount(height);
-    std::vector<std::vector<int32_t>> leadingOut(static_cast<std::size_t>(zones));
-    std::vector<int32_t> merged(static_cast<std::size_t>(zones), 0);
-    RunTasks(pool, zones, [&](int z) {
-        const Zone zone{static_cast<int32_t>(int64_t{fineCount} * z / zones),
-                        static_cast<int32_t>(int64_t{fineCount} * (z + 1) / zones)};
-        std::vector<int32_t> own(std::lower_bound(specks.begin(), specks.end(), zone.first),
-                                 std::lower_bound(specks.begin(), specks.end(), zone.end));
-        merged[static_cast<std::size_t>(z)] =
-            fineCount - MergeSmall(graph, std::move(own), kSpeck, fineCount, zone, &leadingOut[static_cast<std::size_t>(z)]);
-    });
-    std::vector<int32_t> left;
-    for (const std::vector<int32_t>& zone : leadingOut) {
-        left.insert(left.end(), zone.begin(), zone.end());
-    }
-    const int32_t regions = fineCount - std::accumulate(merged.begin(), merged.end(), 0);
-    return MergeSmall(graph, std::move(left), kSpeck, regions);
+    return MergeSmallInZones(graph, RootsSmallerThan(graph, fineCount, kSpeck), kSpeck, fineCount,
+                             BandCount(height), pool);
 }
 
 // A noisy texture splits into many small regions: the threshold doubles (up to twice) while a

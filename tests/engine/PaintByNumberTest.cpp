@@ -293,28 +293,34 @@ TEST(PaintByNumber, SplitsARegionWherePaintsChangeButNotAtGrain) {
 }
 
 // The pool changes how fast a sheet is made, never the sheet.
+// Also a picture taller than a band of rows, whose small parts merge in bands side by side.
 TEST(PaintByNumber, GivesTheSameSheetOnAnyNumberOfThreads) {
-    const Picture picture = Make(97, 83, [](int32_t x, int32_t y) {
-        const auto wave = static_cast<uint8_t>(128 + 100 * std::sin(x * 0.11 + y * 0.07));
-        return std::pair{(x / 30) + 4 * (y / 30), std::array<uint8_t, 3>{wave, static_cast<uint8_t>(255 - wave), static_cast<uint8_t>((x * y) % 256)}};
-    });
-    PaintByNumberOptions options;
-    options.colours = 6;
-    options.mmPerPixel = 0.4;
-    std::vector<int32_t> alone = picture.Labels();
-    const PaintByNumber expected = MakePaintByNumber(picture.pixels, alone, picture.width, picture.height, 16, options);
-    for (const int threads : {2, 3, 5}) {
-        ThreadPool pool(threads);
-        std::vector<int32_t> labels = picture.Labels();
-        const PaintByNumber sheet =
-            MakePaintByNumber(picture.pixels, labels, picture.width, picture.height, 16, options, &pool);
-        EXPECT_EQ(sheet.palette, expected.palette) << threads;
-        EXPECT_EQ(sheet.paintOf, expected.paintOf) << threads;
-        EXPECT_EQ(labels, alone) << threads << " threads";
-        ASSERT_EQ(sheet.places.size(), expected.places.size());
-        for (std::size_t r = 0; r < sheet.places.size(); ++r) {
-            EXPECT_EQ(sheet.places[r].x, expected.places[r].x) << threads;
-            EXPECT_EQ(sheet.places[r].y, expected.places[r].y) << threads;
+    for (const auto& [width, height] : {std::pair{97, 83}, std::pair{23, 4300}}) {
+        const Picture picture = Make(width, height, [](int32_t x, int32_t y) {
+            const auto wave = static_cast<uint8_t>(128 + 100 * std::sin(x * 0.11 + y * 0.07));
+            return std::pair{(x / 30) + 4 * (y / 30), std::array<uint8_t, 3>{wave, static_cast<uint8_t>(255 - wave), static_cast<uint8_t>((x * y) % 256)}};
+        });
+        const int32_t regions = std::max(16, 4 * ((height + 29) / 30));
+        PaintByNumberOptions options;
+        options.colours = 6;
+        options.mmPerPixel = 0.4;
+        std::vector<int32_t> alone = picture.Labels();
+        const PaintByNumber expected =
+            MakePaintByNumber(picture.pixels, alone, picture.width, picture.height, regions, options);
+        for (const int threads : {2, 3, 5}) {
+            SCOPED_TRACE(::testing::Message() << width << "x" << height << " on " << threads << " threads");
+            ThreadPool pool(threads);
+            std::vector<int32_t> labels = picture.Labels();
+            const PaintByNumber sheet =
+                MakePaintByNumber(picture.pixels, labels, picture.width, picture.height, regions, options, &pool);
+            EXPECT_EQ(sheet.palette, expected.palette);
+            EXPECT_EQ(sheet.paintOf, expected.paintOf);
+            EXPECT_EQ(labels, alone);
+            ASSERT_EQ(sheet.places.size(), expected.places.size());
+            for (std::size_t r = 0; r < sheet.places.size(); ++r) {
+                EXPECT_EQ(sheet.places[r].x, expected.places[r].x);
+                EXPECT_EQ(sheet.places[r].y, expected.places[r].y);
+            }
         }
     }
 }
