@@ -659,14 +659,14 @@ int32_t FineThresholdFor(std::span<const RichPixel> pixels, int32_t width, int32
     const int32_t rows = std::min(height, kBandRows);
     const auto first = static_cast<std::size_t>((height - rows) / 2) * width;
     const std::span<const RichPixel> band = pixels.subspan(first, static_cast<std::size_t>(rows) * width);
-    Labels labels;
-    for (int raise = 0; raise < 2; ++raise) {
-        if (GrowFine(band, width, rows, threshold, labels, pool) <= static_cast<int64_t>(band.size()) / kFineBudget) {
-            break;
-        }
-        threshold *= 2;
-    }
-    return threshold;
+    // The band grown at the threshold and at twice it side by side: the second is wanted often.
+    std::array<bool, 2> fine{};
+    RunTasks(pool, 2, [&](int raise) {
+        Labels labels;
+        fine[static_cast<std::size_t>(raise)] = GrowFine(band, width, rows, threshold << raise, labels, nullptr) <=
+                                                static_cast<int64_t>(band.size()) / kFineBudget;
+    });
+    return fine[0] ? threshold : fine[1] ? 2 * threshold : 4 * threshold;
 }
 
 // The smallest size is a promise: a piece a last split left below it joins a neighbour, another
