@@ -216,7 +216,7 @@ int32_t MergeSmall(RegionGraph& graph, std::vector<int32_t> roots, int64_t small
 // same on any number of cores.
 int32_t BandCount(int32_t height);
 
-// MergeSmall for regions numbered by their first pixel, whose equal ranges of numbers are so
+// MergeSmall for regions numbered by their first pixel, whose equal ranges of numbers are then
 // bands of rows: the `roots` (in ascending order) of each of `zones` ranges merge side by side,
 // each within its range; the few with a neighbour in another range merge after them, on one
 // thread. Gives the regions left of `regions`.
