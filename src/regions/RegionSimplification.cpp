@@ -543,8 +543,18 @@ int32_t SplitAtNecks(std::span<int32_t> labels, int32_t width, int32_t height, i
     }
     // The black pixels of those regions join their nearest area: first the ones next to white,
     // in row-major order, then outwards from them. Pixel indices fit 32 bits (ImageLimits).
+    const auto w = static_cast<std::ptrdiff_t>(width);
+    const std::array<std::ptrdiff_t, 9> offsets = {-w - 1, -w, -w + 1, -1, 0, 1, w - 1, w, w + 1}; // in that order
     const auto eachNeighbour = [&](std::size_t p, auto visit) { // until `visit` gives true
         const auto x = static_cast<int32_t>(p % width), y = static_cast<int32_t>(p / width);
+        if (x > 0 && y > 0 && x + 1 < width && y + 1 < height) { // all nine inside
+            for (const std::ptrdiff_t offset : offsets) {
+                if (visit(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(p) + offset))) {
+                    return;
+                }
+            }
+            return;
+        }
         for (int32_t dy = -1; dy <= 1; ++dy) {
             for (int32_t dx = -1; dx <= 1; ++dx) {
                 if (x + dx >= 0 && y + dy >= 0 && x + dx < width && y + dy < height &&
