@@ -317,13 +317,13 @@ void PaintByNumberRealPhoto(benchmark::State& state) {
     }
     for (auto _ : state) {
         const PaintSheet made = MakePaintSheet(regions, width, height, options); // as the window and the batch make it
-        benchmark::DoNotOptimize(made.solution.ScanLine(0));
+        benchmark::DoNotOptimize(made.sheet.paintOf.data());
         sheetRegions = made.sheet.paintOf.size();
         if (!big) {
             benchmark::DoNotOptimize(SheetBorders(made, regions).ScanLine(0)); // the Colours view shows them
             continue;
         }
-        const PaintByNumberPage page{TracedRegions(made), made.sheet, fit, made.solution};
+        const PaintByNumberPage page{TracedRegions(made), made.sheet, fit, made.Solution()};
         for (const bool pdf : {false, true}) {
             char* buffer = nullptr;
             std::size_t bytes = 0;

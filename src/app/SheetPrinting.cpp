@@ -22,8 +22,8 @@ constexpr double kInsetMm = 5;
 
 void DrawSheetNumbers(QPainter& painter, const PaintSheet& sheet, const PrintPlacement& placement,
                       double pixelsPerMm) {
-    const int32_t width = sheet.solution.Width();
-    const double across = placement.turned ? sheet.solution.Height() : width;
+    const int32_t width = sheet.width;
+    const double across = placement.turned ? sheet.height : width;
     const double scale = placement.width / across; // printer pixels per picture pixel
     const double mmPerPixel = scale / pixelsPerMm;
     const double clearanceMm = PaintByNumberOptions{}.clearanceMm;
@@ -71,7 +71,7 @@ void DrawLegendPage(QPainter& painter, const PaintSheet& sheet, const QRect& pag
         y += row;
     }
     // The solution, as large as the rest of the page holds, at most two fifths of its width.
-    const QImage solution = ImageOf(sheet.solution);
+    const QImage solution = ImageOf(SheetSolution(sheet));
     const QRectF room(inset, y + row, page.width() - 2 * inset, page.height() - y - row - inset);
     if (room.width() > 0 && room.height() > 0) {
         const double fit = std::min({0.4 * page.width() / solution.width(), room.width() / solution.width(),

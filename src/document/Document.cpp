@@ -144,7 +144,7 @@ const PaintSheet* Document::Sheet() {
 
 const Bitmap* Document::ColoursImage() {
     if (const PaintSheet* sheet = Sheet()) {
-        return &sheet->solution;
+        return &SheetSolution(*sheet);
     }
     if (!HasPicture()) {
         return nullptr;

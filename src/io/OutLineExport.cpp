@@ -39,7 +39,7 @@ VectorDrawing Traced(const Bitmap& outLine, std::span<const RichPixel> regions, 
 
 // The sheet, its legend and its solution; as PNG the solution alone.
 bool WritePaintByNumberExport(std::FILE* file, const PaintSheet& sheet, ExportFormat format, const Paper& paper) {
-    const int32_t width = sheet.solution.Width(), height = sheet.solution.Height();
+    const int32_t width = sheet.width, height = sheet.height;
     if (format == ExportFormat::Png) {
         std::vector<std::array<uint8_t, 3>> paints;
         for (const Paint& paint : sheet.sheet.palette) {
@@ -52,7 +52,7 @@ bool WritePaintByNumberExport(std::FILE* file, const PaintSheet& sheet, ExportFo
             }
         });
     }
-    const PaintByNumberPage page{TracedRegions(sheet), sheet.sheet, FitOnPaper(paper, width, height), sheet.solution};
+    const PaintByNumberPage page{TracedRegions(sheet), sheet.sheet, FitOnPaper(paper, width, height), sheet.Solution()};
     const double clearance = PaintByNumberOptions{}.clearanceMm;
     return format == ExportFormat::Svg ? WritePaintByNumberSvg(file, page, clearance)
                                        : WritePaintByNumberPdf(file, page, clearance);

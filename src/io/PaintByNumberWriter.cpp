@@ -109,7 +109,7 @@ std::pair<double, double> OnPage(const PageFit& fit, double x, double y, int32_t
 
 // The solution at `dotsPerMm` on the page and at most its own size: each dot is the pixel at
 // its centre, so the picture shows the paints alone.
-PdfImage SolutionImage(const Bitmap& solution, double mmPerPixel, double dotsPerMm) {
+PdfImage SolutionImage(const SolutionColours& solution, double mmPerPixel, double dotsPerMm) {
     const int64_t width = solution.Width(), height = solution.Height();
     const auto dots = [&](int64_t pixels) {
         return std::clamp<int64_t>(std::llround(static_cast<double>(pixels) * mmPerPixel * dotsPerMm), 1, pixels);
@@ -118,10 +118,10 @@ PdfImage SolutionImage(const Bitmap& solution, double mmPerPixel, double dotsPer
     image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
     char* to = image.rgb.data();
     for (int64_t y = 0; y < image.height; ++y) {
-        const uint8_t* row = solution.ScanLine(static_cast<int32_t>((2 * y + 1) * height / (2 * image.height)));
+        const auto row = static_cast<int32_t>((2 * y + 1) * height / (2 * image.height));
         for (int64_t x = 0; x < image.width; ++x, to += 3) {
-            const uint8_t* pixel = row + 3 * ((2 * x + 1) * width / (2 * image.width));
-            to[0] = static_cast<char>(pixel[2]), to[1] = static_cast<char>(pixel[1]), to[2] = static_cast<char>(pixel[0]);
+            const auto& [red, green, blue] = solution.At(static_cast<int32_t>((2 * x + 1) * width / (2 * image.width)), row);
+            to[0] = static_cast<char>(red), to[1] = static_cast<char>(green), to[2] = static_cast<char>(blue);
         }
     }
     return image;
@@ -285,13 +285,13 @@ PaintSheet MakePaintSheet(std::span<const RichPixel> pixels, int32_t width, int3
     PaintSheet made;
     const int32_t regions = CompactGroups(pixels, width, made.regions, &ThreadPool::Shared());
     made.sheet = MakePaintByNumber(pixels, made.regions, width, height, regions, options, &ThreadPool::Shared());
-    made.solution = PaintedSolution(made.regions, width, height, made.sheet);
+    made.width = width, made.height = height;
     return made;
 }
 
 const Bitmap& SheetBorders(const PaintSheet& sheet, std::span<const RichPixel> pixels) {
     std::call_once(sheet.drawn->once, [&] {
-        Bitmap borders(sheet.solution.Width(), sheet.solution.Height());
+        Bitmap borders(sheet.width, sheet.height);
         DrawOutLine(pixels, sheet.regions, borders, &ThreadPool::Shared());
         sheet.drawn->borders = std::move(borders);
     });
@@ -300,10 +300,16 @@ const Bitmap& SheetBorders(const PaintSheet& sheet, std::span<const RichPixel> p
 
 const VectorDrawing& TracedRegions(const PaintSheet& sheet) {
     std::call_once(sheet.traced->once, [&] {
-        sheet.traced->drawing = TraceRegionBorders(std::span<const int32_t>(sheet.regions), sheet.solution.Width(),
-                                                   sheet.solution.Height());
+        sheet.traced->drawing = TraceRegionBorders(std::span<const int32_t>(sheet.regions), sheet.width, sheet.height);
     });
     return sheet.traced->drawing;
+}
+
+const Bitmap& SheetSolution(const PaintSheet& sheet) {
+    std::call_once(sheet.painted->once, [&] {
+        sheet.painted->solution = PaintedSolution(sheet.regions, sheet.width, sheet.height, sheet.sheet);
+    });
+    return sheet.painted->solution;
 }
 
 Bitmap PaintedSolution(std::span<const int32_t> regions, int32_t width, int32_t height, const PaintByNumber& sheet) {

@@ -5,20 +5,48 @@
 #include "regions/PaintByNumber.h"
 #include "trace/VectorDrawing.h"
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace dravolin {
 
-// A paint-by-number sheet made from a picture's groups: the sheet's region of each pixel, the
-// sheet and its coloured solution.
+// The coloured solution read pixel by pixel from a sheet's regions and paints, without a
+// picture of it painted whole.
+struct SolutionColours {
+    std::span<const int32_t> regions;
+    int32_t width = 0, height = 0;
+    const PaintByNumber* sheet = nullptr;
+
+    int32_t Width() const { return width; }
+    int32_t Height() const { return height; }
+    const std::array<uint8_t, 3>& At(int32_t x, int32_t y) const {
+        const auto region = static_cast<std::size_t>(regions[static_cast<std::size_t>(y) * width + x]);
+        return sheet->palette[static_cast<std::size_t>(sheet->paintOf[region])].rgb;
+    }
+};
+
+// A paint-by-number sheet made from a picture's groups: the sheet's region of each pixel and
+// the sheet, of a picture width × height.
 struct PaintSheet {
     std::vector<int32_t> regions;
     PaintByNumber sheet;
-    Bitmap solution;
+    int32_t width = 0, height = 0;
+
+    SolutionColours Solution() const { return {regions, width, height, &sheet}; }
+
+    // The coloured solution painted (see SheetSolution), once, when first shown or printed: the
+    // files read their colours from the regions.
+    struct Painted {
+        std::once_flag once;
+        Bitmap solution;
+    };
+    std::shared_ptr<Painted> painted = std::make_shared<Painted>();
 
     // The borders drawn as an OutLine is (see SheetBorders), once, when first shown or printed.
     struct Drawn {
@@ -34,13 +62,17 @@ struct PaintSheet {
     std::shared_ptr<Traced> traced = std::make_shared<Traced>();
 };
 
-// The sheet of the records' groups (numbered any way a project stores them) and its solution.
+// The sheet of the records' groups (numbered any way a project stores them).
 PaintSheet MakePaintSheet(std::span<const RichPixel> pixels, int32_t width, int32_t height,
                           const PaintByNumberOptions& options);
 
 // The sheet's regions' borders drawn as an OutLine is (the records' drawn and erased pixels
 // too, as they are then), the first time they are asked for (from any thread).
 const Bitmap& SheetBorders(const PaintSheet& sheet, std::span<const RichPixel> pixels);
+
+// The coloured solution at the picture's own size (PaintedSolution), painted the first time it
+// is asked for (from any thread).
+const Bitmap& SheetSolution(const PaintSheet& sheet);
 
 // The borders of the sheet's regions (TraceRegionBorders), traced the first time they are asked
 // for (from any thread).
@@ -52,7 +84,7 @@ struct PaintByNumberPage {
     const VectorDrawing& regions;
     const PaintByNumber& sheet;
     PageFit fit;
-    const Bitmap& solution;
+    SolutionColours solution;
 };
 
 // The height of a region's number on a page of `mmPerPixel`: as large as its circle holds with

@@ -96,24 +96,41 @@ struct ColourSums {
     }
 };
 
-// In a fixed number of parts of the pixels, added up in order: the same sums on any number of
-// threads.
+// Light summed in whole units a run of one region at a time, a range of the pixels on each of
+// the pool's threads: exact in any order, so the same on any number of threads.
 RegionStats StatsOf(std::span<const RichPixel> pixels, std::span<const int32_t> labels, int32_t regions,
                     ThreadPool* pool) {
-    constexpr int kParts = 8;
-    std::vector<ColourSums> sums(kParts);
-    RunTasks(pool, kParts, [&](int part) {
-        ColourSums& own = sums[static_cast<std::size_t>(part)];
-        own.Reach(static_cast<std::size_t>(regions));
-        const std::size_t end = pixels.size() * static_cast<std::size_t>(part + 1) / kParts;
-        for (std::size_t p = pixels.size() * static_cast<std::size_t>(part) / kParts; p < end; ++p) {
-            own.Add(labels[p], pixels[p]);
+    const int parts = pool != nullptr ? pool->Threads() : 1;
+    std::vector<std::vector<std::array<int64_t, 4>>> sums(static_cast<std::size_t>(parts)); // light, count
+    RunTasks(pool, parts, [&](int part) {
+        std::vector<std::array<int64_t, 4>>& own = sums[static_cast<std::size_t>(part)];
+        own.assign(static_cast<std::size_t>(regions), {0, 0, 0, 0});
+        const std::size_t end = pixels.size() * static_cast<std::size_t>(part + 1) / parts;
+        for (std::size_t p = pixels.size() * static_cast<std::size_t>(part) / parts; p < end;) {
+            const int32_t region = labels[p];
+            const std::size_t start = p;
+            int64_t red = 0, green = 0, blue = 0;
+            do {
+                red += kLinearLightUnits[pixels[p].red];
+                green += kLinearLightUnits[pixels[p].green];
+                blue += kLinearLightUnits[pixels[p].blue];
+            } while (++p < end && labels[p] == region);
+            auto& sum = own[static_cast<std::size_t>(region)];
+            sum[0] += red, sum[1] += green, sum[2] += blue, sum[3] += static_cast<int64_t>(p - start);
         }
     });
-    for (std::size_t part = 1; part < sums.size(); ++part) {
-        sums.front().Add(sums[part]);
+    RegionStats stats;
+    for (std::size_t r = 0; r < static_cast<std::size_t>(regions); ++r) {
+        std::array<int64_t, 4> total{0, 0, 0, 0};
+        for (const auto& part : sums) {
+            for (std::size_t c = 0; c < total.size(); ++c) {
+                total[c] += part[r][c];
+            }
+        }
+        stats.count.push_back(total[3]);
+        stats.lab.push_back(LabOfLightSums({total[0], total[1], total[2]}, total[3]));
     }
-    return sums.front().Means();
+    return stats;
 }
 
 Lab LabOfPaint(const Paint& paint) {

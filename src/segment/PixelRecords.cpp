@@ -9,10 +9,12 @@
 
 namespace dravolin {
 
+namespace {
+
 DRAVOLIN_VECTOR_CLONES
-void CopyImageToPixels(const Bitmap& image, std::span<RichPixel> pixels) {
+void CopyRowsToPixels(const Bitmap& image, int32_t first, int32_t end, std::span<RichPixel> pixels) {
     const int32_t width = image.Width();
-    for (int32_t y = 0; y < image.Height(); ++y) {
+    for (int32_t y = first; y < end; ++y) {
         const uint8_t* row = image.ScanLine(y);
         RichPixel* record = pixels.data() + static_cast<std::size_t>(y) * width;
         for (int32_t x = 0; x < width; ++x, row += 3, ++record) {
@@ -23,22 +25,18 @@ void CopyImageToPixels(const Bitmap& image, std::span<RichPixel> pixels) {
     }
 }
 
+} // namespace
+
+void CopyImageToPixels(const Bitmap& image, std::span<RichPixel> pixels) {
+    CopyRowsToPixels(image, 0, image.Height(), pixels);
+}
+
 std::vector<RichPixel> PixelsFromImage(const Bitmap& image) {
-    const int32_t width = image.Width();
-    const std::size_t count = static_cast<std::size_t>(width) * image.Height();
-    std::vector<RichPixel> pixels;
-    pixels.reserve(count);
-    std::vector<RichPixel> row(static_cast<std::size_t>(width)); // stays in the cache
-    for (int32_t y = 0; y < image.Height(); ++y) {
-        const uint8_t* from = image.ScanLine(y);
-        for (RichPixel& record : row) {
-            record.blue = from[0];
-            record.green = from[1];
-            record.red = from[2];
-            from += 3;
-        }
-        pixels.insert(pixels.end(), row.begin(), row.end());
-    }
+    std::vector<RichPixel> pixels(static_cast<std::size_t>(image.Width()) * image.Height());
+    const RowStrips strips(0, image.Height(), &ThreadPool::Shared());
+    RunTasks(&ThreadPool::Shared(), strips.Count(), [&](int strip) {
+        CopyRowsToPixels(image, strips.First(strip), strips.End(strip), pixels);
+    });
     return pixels;
 }
 

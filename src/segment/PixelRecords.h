@@ -19,8 +19,8 @@ class ThreadPool;
 // states are left alone.
 void CopyImageToPixels(const Bitmap& image, std::span<RichPixel> pixels);
 
-// Fresh records for a picture: its colours, no group, esAuto; the same as records made with
-// RichPixel{} and filled by CopyImageToPixels, but written once, a row at a time.
+// Fresh records for a picture: its colours, no group, esAuto (RichPixel{} filled by
+// CopyImageToPixels, in strips of rows on the shared pool).
 std::vector<RichPixel> PixelsFromImage(const Bitmap& image);
 
 // Writes every record's colour back into its pixel of the image.

@@ -179,7 +179,7 @@ TEST(PaintByNumberExport, ThePngIsTheSolutionPixelForPixel) {
     ASSERT_EQ(png.size(), QSize(width, height));
     std::set<QRgb> colours;
     for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* solution = sheet.solution.ScanLine(y);
+        const uint8_t* solution = SheetSolution(sheet).ScanLine(y);
         for (int32_t x = 0; x < width; ++x, solution += 3) {
             ASSERT_EQ(png.pixel(x, y), qRgb(solution[2], solution[1], solution[0])) << x << ", " << y;
             colours.insert(png.pixel(x, y));
@@ -254,7 +254,7 @@ TEST(PaintByNumberExport, TheLegendPageShowsTheSolutionInItsPaints) {
         // up the page and its y to the right.
         for (int32_t y = 6; y < height; y += 12) {
             for (int32_t x = 6; x < width; x += 12) {
-                const uint8_t* painted = sheet.solution.ScanLine(y) + 3 * x;
+                const uint8_t* painted = SheetSolution(sheet).ScanLine(y) + 3 * x;
                 const double across = turned ? (y + 0.5) / height : (x + 0.5) / width;
                 const double down = turned ? 1 - (x + 0.5) / width : (y + 0.5) / height;
                 const QRgb got = page.pixel(box.left() + static_cast<int>(across * box.width()),
