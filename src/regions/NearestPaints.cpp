@@ -188,4 +188,26 @@ std::vector<uint8_t> NearestPaints(std::span<const RichPixel> pixels, int32_t wi
     return nearest;
 }
 
+std::vector<uint8_t> PaintField(std::span<const RichPixel> pixels, int32_t width, int32_t height,
+                                const std::vector<Lab>& paints, int32_t reach, ThreadPool* pool) {
+    constexpr int32_t kSampledReach = 4;
+    if (reach < kSampledReach) {
+        return NearestPaints(pixels, width, height, paints, reach, pool);
+    }
+    const std::vector<uint8_t> sampled = NearestPaints(pixels, width, height, paints, reach / 2, pool, 2);
+    const auto across = static_cast<std::size_t>((width + 1) / 2);
+    std::vector<uint8_t> field(pixels.size());
+    const RowStrips strips(0, height, pool);
+    RunTasks(pool, strips.Count(), [&](int strip) {
+        for (int32_t y = strips.First(strip); y < strips.End(strip); ++y) {
+            const uint8_t* from = sampled.data() + static_cast<std::size_t>(y / 2) * across;
+            uint8_t* to = field.data() + static_cast<std::size_t>(y) * width;
+            for (int32_t x = 0; x < width; ++x) {
+                to[x] = from[x / 2];
+            }
+        }
+    });
+    return field;
+}
+
 } // namespace dravolin

@@ -23,4 +23,11 @@ int32_t BlurReach(double mmPerPixel);
 std::vector<uint8_t> NearestPaints(std::span<const RichPixel> pixels, int32_t width, int32_t height,
                                    const std::vector<Lab>& paints, int32_t reach, ThreadPool* pool, int32_t step = 1);
 
+// Each pixel's nearest paint, as NearestPaints gives it; a wide blur (reach 4 or more: a large
+// picture on its page) is worked out at every second pixel of every second row with half the
+// reach, each sample's paint going to the four pixels it stands for. The blurred colours change
+// little in two pixels, and the work is a quarter.
+std::vector<uint8_t> PaintField(std::span<const RichPixel> pixels, int32_t width, int32_t height,
+                                const std::vector<Lab>& paints, int32_t reach, ThreadPool* pool);
+
 } // namespace dravolin

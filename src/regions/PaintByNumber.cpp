@@ -726,7 +726,7 @@ PaintByNumber MakePaintByNumber(std::span<const RichPixel> pixels, std::span<int
     const std::vector<Lab> paints = LabsOf(sheet.palette);
     SheetRegions sheetRegions(
         labels, width, height,
-        SplitByPaint(pixels, labels, width, height, NearestPaints(pixels, width, height, paints, reach, pool),
+        SplitByPaint(pixels, labels, width, height, PaintField(pixels, width, height, paints, reach, pool),
                      SmallestNumberArea(options), pool),
         paints, options, pool);
     sheetRegions.PaintAndJoin();

@@ -170,6 +170,42 @@ TEST(NearestPaints, AreThoseOfEachPixelsWindowWorkedOutAlone) {
     }
 }
 
+// A narrow blur is worked out pixel by pixel; a wide one at every second pixel of every second
+// row, each sample's paint spread over its two by two pixels (odd sizes too), and on a smooth
+// picture that is each pixel's own paint but near the bands' borders.
+TEST(PaintField, SamplesAWideBlurAndSpreadsItsPaints) {
+    const Picture picture = Make(75, 47, [](int32_t x, int32_t y) {
+        const auto wave = static_cast<uint8_t>(128 + 120 * std::sin(x * 0.05 + y * 0.03));
+        return std::pair{0, std::array<uint8_t, 3>{wave, static_cast<uint8_t>(255 - wave), static_cast<uint8_t>(3 * x)}};
+    });
+    std::vector<Lab> paints;
+    for (const auto& paint : {std::array<uint8_t, 3>{250, 250, 250}, {220, 20, 20}, {20, 220, 20}, {20, 20, 220}}) {
+        paints.push_back(LabOfLinear(kLinearLight[paint[0]], kLinearLight[paint[1]], kLinearLight[paint[2]]));
+    }
+    const int32_t width = picture.width, height = picture.height;
+    ThreadPool pool(3);
+    for (const int32_t reach : {1, 3, 4, 7}) {
+        const std::vector<uint8_t> field = PaintField(picture.pixels, width, height, paints, reach, &pool);
+        const std::vector<uint8_t> own = NearestPaints(picture.pixels, width, height, paints, reach, nullptr);
+        ASSERT_EQ(field.size(), own.size());
+        EXPECT_GT(std::set<uint8_t>(own.begin(), own.end()).size(), 2u) << reach;
+        if (reach < 4) {
+            EXPECT_EQ(field, own) << reach;
+            continue;
+        }
+        const std::vector<uint8_t> sampled = NearestPaints(picture.pixels, width, height, paints, reach / 2, nullptr, 2);
+        std::size_t differ = 0;
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                const std::size_t p = static_cast<std::size_t>(y) * width + x;
+                ASSERT_EQ(field[p], sampled[static_cast<std::size_t>(y / 2) * ((width + 1) / 2) + x / 2]) << x << ", " << y;
+                differ += field[p] != own[p];
+            }
+        }
+        EXPECT_LT(differ, field.size() / 20) << reach;
+    }
+}
+
 // Whatever numbers the groups have, they become 0, 1, 2 … by their first pixel, on any pool.
 TEST(CompactGroups, NumbersTheGroupsByTheirFirstPixel) {
     const struct {
