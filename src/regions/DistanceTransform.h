@@ -14,20 +14,33 @@ namespace dravolin {
 void DistanceAlongLine(float* f, std::size_t n, std::vector<float>& d, std::vector<int>& v,
                        std::vector<float>& z);
 
-// The distance from each pixel of a width × height grid to the nearest pixel of its column for
-// which edge(x, y) holds, row after row: down and back up the columns by scans of whole rows, the
-// pool's tasks taking slices of the columns. Every column's first and last pixels must be edge
-// pixels (the first row counts as one): `Distance` need only hold height − 1.
-template <class Distance, class Edge>
-std::vector<Distance> ColumnDistances(int32_t width, int32_t height, Edge edge, ThreadPool* pool) {
+// The distance from each pixel of a width × height grid to the nearest edge pixel of its column,
+// row after row: down and back up the columns by scans of whole rows, the pool's tasks taking
+// slices of the columns. The grid's outer pixels are edge pixels; innerEdge(x, y) tells of the
+// others, each called without a branch so that a row's scan can vectorise. `Distance` need
+// only hold height − 1.
+template <class Distance, class InnerEdge>
+std::vector<Distance> ColumnDistances(int32_t width, int32_t height, InnerEdge innerEdge, ThreadPool* pool) {
     std::vector<Distance> distance(static_cast<std::size_t>(width) * height);
     const int tasks = pool != nullptr ? std::min(pool->Threads(), width) : 1;
     RunTasks(pool, tasks, [&](int task) {
         const int32_t left = width * task / tasks, right = width * (task + 1) / tasks;
+        const int32_t innerLeft = std::max(left, 1), innerRight = std::min(right, width - 1);
         for (int32_t y = 0; y < height; ++y) {
             Distance* here = distance.data() + static_cast<std::size_t>(y) * width;
-            for (int32_t x = left; x < right; ++x) {
-                here[x] = edge(x, y) || y == 0 ? 0 : static_cast<Distance>(here[x - width] + 1);
+            if (y == 0 || y + 1 == height) {
+                std::fill(here + left, here + right, Distance{0});
+                continue;
+            }
+            const Distance* above = here - width;
+            for (int32_t x = innerLeft; x < innerRight; ++x) {
+                here[x] = innerEdge(x, y) ? Distance{0} : static_cast<Distance>(above[x] + 1);
+            }
+            if (left == 0) {
+                here[0] = 0;
+            }
+            if (right == width) {
+                here[width - 1] = 0;
             }
         }
         for (int32_t y = height - 2; y >= 0; --y) {
@@ -54,13 +67,12 @@ struct FarthestPixel {
 template <class Distance, class RegionOf>
 std::vector<FarthestPixel> FarthestPixelsBy(int32_t left, int32_t top, int32_t width, int32_t height, int32_t count,
                                           RegionOf regionOf, ThreadPool* pool) {
-    const auto edge = [&](int32_t x, int32_t y) {
+    const auto innerEdge = [&](int32_t x, int32_t y) {
         const int32_t r = regionOf(left + x, top + y);
-        return r < 0 || x == 0 || y == 0 || x + 1 == width || y + 1 == height || regionOf(left + x - 1, top + y) != r ||
-               regionOf(left + x + 1, top + y) != r || regionOf(left + x, top + y - 1) != r ||
-               regionOf(left + x, top + y + 1) != r;
+        return (r < 0) | (regionOf(left + x - 1, top + y) != r) | (regionOf(left + x + 1, top + y) != r) |
+               (regionOf(left + x, top + y - 1) != r) | (regionOf(left + x, top + y + 1) != r);
     };
-    const std::vector<Distance> distance = ColumnDistances<Distance>(width, height, edge, pool);
+    const std::vector<Distance> distance = ColumnDistances<Distance>(width, height, innerEdge, pool);
     // Along each row, run by run of one region: a run's end pixels are edge pixels, so no pixel
     // past them is nearer to any of its pixels. A run whose pixels cannot beat its region's
     // farthest so far (each is no farther than its column's edge pixel or the run's ends) is
