@@ -22,6 +22,7 @@ struct JpegEncoding {
     bool progressive = false;
     int quality = 100;
     std::vector<uint8_t> exif; // the APP1 marker's contents, "Exif\0\0" first; none when empty
+    int horizontalSampling = 0, verticalSampling = 0; // of the first component; 0: the encoder's own
 };
 
 // An EXIF block with one tag, the orientation (1 to 8), in a little-endian TIFF structure.
@@ -54,6 +55,10 @@ inline void WriteJpeg(const std::string& path, int width, int height, J_COLOR_SP
     }
     if (encoding.progressive) {
         jpeg_simple_progression(&info);
+    }
+    if (encoding.horizontalSampling > 0) {
+        info.comp_info[0].h_samp_factor = encoding.horizontalSampling;
+        info.comp_info[0].v_samp_factor = encoding.verticalSampling;
     }
     jpeg_set_quality(&info, encoding.quality, TRUE);
     jpeg_start_compress(&info, TRUE);

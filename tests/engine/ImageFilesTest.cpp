@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 namespace dravolin {
@@ -86,6 +88,78 @@ TEST(JpegReader, DecodesColourGreyAndCmykIntoColour) {
     ExpectNear(PixelAt(colour, 29, 12), {250, 10, 10});
     ExpectNear(PixelAt(ReadJpegFile(dir.File("g.jpg")), 4, 4), {90, 90, 90});
     ExpectNear(PixelAt(ReadJpegFile(dir.File("k.jpg")), 4, 4), {255, 0, 255});
+}
+
+// The picture as libjpeg gives it decoding the file in one pass, B, G, R.
+std::vector<uint8_t> DecodedWhole(const std::string& path) {
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    jpeg_stdio_src(&info, file);
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_EXT_BGR;
+    jpeg_start_decompress(&info);
+    std::vector<uint8_t> pixels(std::size_t{3} * info.output_width * info.output_height);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = pixels.data() + std::size_t{3} * info.output_width * info.output_scanline;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    std::fclose(file);
+    return pixels;
+}
+
+// A tall picture is decoded by two decoders side by side, the second skipping the upper rows:
+// every pixel as one decoder gives it, whatever the sampling of the colours, the height (not a
+// whole number of the decoder's blocks) or the scans; and a file cut short in its lower rows is
+// an error, not a picture with grey rows.
+TEST(JpegReader, TallPicturesDecodeAsInOnePass) {
+    const struct {
+        const char* name;
+        int width, height;
+        J_COLOR_SPACE space;
+        bool progressive;
+        int horizontalSampling, verticalSampling; // 0: the encoder's own
+    } cases[] = {
+        {"4:4:4", 97, 700, JCS_RGB, false, 1, 1},     {"4:2:2", 64, 1031, JCS_RGB, false, 2, 1},
+        {"4:2:0", 81, 777, JCS_RGB, false, 2, 2},     {"4:4:0", 50, 900, JCS_RGB, false, 1, 2},
+        {"grey", 70, 613, JCS_GRAYSCALE, false, 0, 0}, {"progressive", 66, 640, JCS_RGB, true, 0, 0},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        const int components = c.space == JCS_GRAYSCALE ? 1 : 3;
+        std::vector<uint8_t> samples;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                for (int k = 0; k < components; ++k) {
+                    samples.push_back(static_cast<uint8_t>((x * (7 + k) + y * (3 + 2 * k) + (x * y) % 29) & 0xFF));
+                }
+            }
+        }
+        const std::string path = dir.File(std::string(c.name) + ".jpg");
+        testing::JpegEncoding encoding;
+        encoding.progressive = c.progressive;
+        encoding.quality = 90;
+        encoding.horizontalSampling = c.horizontalSampling;
+        encoding.verticalSampling = c.verticalSampling;
+        testing::WriteJpeg(path, c.width, c.height, c.space, components, samples, encoding);
+        const Bitmap decoded = ReadJpegFile(path);
+        ASSERT_EQ(decoded.Width(), c.width) << c.name;
+        ASSERT_EQ(decoded.Height(), c.height) << c.name;
+        const std::vector<uint8_t> whole = DecodedWhole(path);
+        for (int32_t y = 0; y < c.height; ++y) {
+            const uint8_t* row = decoded.ScanLine(y);
+            ASSERT_TRUE(std::equal(row, row + 3 * c.width, whole.begin() + std::ptrdiff_t{3} * c.width * y))
+                << c.name << ", row " << y;
+        }
+        std::vector<uint8_t> bytes = ReadBytes(path);
+        bytes.resize(bytes.size() * 9 / 10);
+        WriteBytes(dir.File("cut.jpg"), bytes);
+        EXPECT_THROW(ReadJpegFile(dir.File("cut.jpg")), ImageReadError) << c.name;
+    }
 }
 
 struct BmpCase {
