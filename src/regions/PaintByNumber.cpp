@@ -427,13 +427,23 @@ class SheetRegions {
         RunTasks(pool_, static_cast<int>(unfit.size()), [&](int task) {
             const int32_t r = unfit[static_cast<std::size_t>(task)];
             const Box& box = box_[static_cast<std::size_t>(r)];
+            const int32_t width = box.right - box.left, height = box.bottom - box.top;
+            // Whether each pixel of the box is the region's, looked up once: the distance
+            // transform reads each pixel five times.
+            std::vector<int8_t> inside(static_cast<std::size_t>(width) * height);
+            for (int32_t y = 0; y < height; ++y) {
+                const int32_t* row = labels_.data() + static_cast<std::size_t>(box.top + y) * width_ + box.left;
+                int8_t* to = inside.data() + static_cast<std::size_t>(y) * width;
+                for (int32_t x = 0; x < width; ++x) {
+                    to[x] = now[static_cast<std::size_t>(row[x])] == r ? int8_t{0} : int8_t{-1};
+                }
+            }
             place_[static_cast<std::size_t>(r)] = PlaceOf(FarthestPixels(
-                box.left, box.top, box.right - box.left, box.bottom - box.top, 1,
-                [&](int32_t x, int32_t y) {
-                    const auto group = static_cast<std::size_t>(labels_[static_cast<std::size_t>(y) * width_ + x]);
-                    return now[group] == r ? 0 : -1;
-                },
+                0, 0, width, height, 1,
+                [&](int32_t x, int32_t y) { return int32_t{inside[static_cast<std::size_t>(y) * width + x]}; },
                 nullptr)[0]);
+            place_[static_cast<std::size_t>(r)].x += box.left;
+            place_[static_cast<std::size_t>(r)].y += box.top;
         });
     }
 
