@@ -313,6 +313,7 @@ void PaintByNumberRealPhoto(benchmark::State& state) {
         // A live step is never the process's first large work: the picture was read and grown
         // before. One step untimed lets the allocator settle as it has in the window by then.
         const PaintSheet settling = MakePaintSheet(regions, width, height, options);
+        benchmark::DoNotOptimize(SheetSolution(settling).ScanLine(0));
         benchmark::DoNotOptimize(SheetBorders(settling, regions).ScanLine(0));
     }
     for (auto _ : state) {
@@ -320,7 +321,9 @@ void PaintByNumberRealPhoto(benchmark::State& state) {
         benchmark::DoNotOptimize(made.sheet.paintOf.data());
         sheetRegions = made.sheet.paintOf.size();
         if (!big) {
-            benchmark::DoNotOptimize(SheetBorders(made, regions).ScanLine(0)); // the Colours view shows them
+            // The Colours view shows the solution with the borders.
+            benchmark::DoNotOptimize(SheetSolution(made).ScanLine(0));
+            benchmark::DoNotOptimize(SheetBorders(made, regions).ScanLine(0));
             continue;
         }
         const PaintByNumberPage page{TracedRegions(made), made.sheet, fit, made.Solution()};
