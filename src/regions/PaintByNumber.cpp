@@ -326,24 +326,24 @@ RegionGraph SplitByPaint(std::span<const RichPixel> pixels, std::span<int32_t> l
 }
 
 // The labels as their roots in the graph, renumbered by first pixel: `nodeOf` gives each
-// label's node, and gets each new number's root. Gives the count.
+// label's node, and gets each new number's root. Gives the count. The labels are numbered by
+// first pixel and each has pixels, so a root's first pixel is that of its first label: the
+// roots are numbered as their labels come, without a look at the pixels.
 int32_t RelabelByRoots(std::span<int32_t> labels, int32_t width, RegionGraph& graph, std::vector<int32_t>& nodeOf,
                        ThreadPool* pool) {
-    std::vector<int32_t> rootOfGroup(nodeOf.size());
-    for (std::size_t g = 0; g < nodeOf.size(); ++g) {
-        rootOfGroup[g] = graph.Find(nodeOf[g]);
-    }
     std::vector<int32_t> number(static_cast<std::size_t>(graph.Count()), -1); // by root
-    nodeOf = FirstPixelOrderOf(labels.size(), graph.Count(), width, [&](std::size_t p) {
-        return rootOfGroup[static_cast<std::size_t>(labels[p])];
-    }, pool);
-    for (std::size_t n = 0; n < nodeOf.size(); ++n) {
-        number[static_cast<std::size_t>(nodeOf[n])] = static_cast<int32_t>(n);
+    std::vector<int32_t> numberOfGroup(nodeOf.size());
+    std::vector<int32_t> roots;
+    for (std::size_t g = 0; g < nodeOf.size(); ++g) {
+        const int32_t root = graph.Find(nodeOf[g]);
+        int32_t& n = number[static_cast<std::size_t>(root)];
+        if (n < 0) {
+            n = static_cast<int32_t>(roots.size());
+            roots.push_back(root);
+        }
+        numberOfGroup[g] = n;
     }
-    std::vector<int32_t>& numberOfGroup = rootOfGroup;
-    for (int32_t& n : numberOfGroup) {
-        n = number[static_cast<std::size_t>(n)];
-    }
+    nodeOf = std::move(roots);
     Relabel(labels, labels, numberOfGroup, width, pool);
     return static_cast<int32_t>(nodeOf.size());
 }
