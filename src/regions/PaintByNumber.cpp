@@ -325,29 +325,6 @@ RegionGraph SplitByPaint(std::span<const RichPixel> pixels, std::span<int32_t> l
     return graph;
 }
 
-// The labels as their roots in the graph, renumbered by first pixel: `nodeOf` gives each
-// label's node, and gets each new number's root. Gives the count. The labels are numbered by
-// first pixel and each has pixels, so a root's first pixel is that of its first label: the
-// roots are numbered as their labels come, without a look at the pixels.
-int32_t RelabelByRoots(std::span<int32_t> labels, int32_t width, RegionGraph& graph, std::vector<int32_t>& nodeOf,
-                       ThreadPool* pool) {
-    std::vector<int32_t> number(static_cast<std::size_t>(graph.Count()), -1); // by root
-    std::vector<int32_t> numberOfGroup(nodeOf.size());
-    std::vector<int32_t> roots;
-    for (std::size_t g = 0; g < nodeOf.size(); ++g) {
-        const int32_t root = graph.Find(nodeOf[g]);
-        int32_t& n = number[static_cast<std::size_t>(root)];
-        if (n < 0) {
-            n = static_cast<int32_t>(roots.size());
-            roots.push_back(root);
-        }
-        numberOfGroup[g] = n;
-    }
-    nodeOf = std::move(roots);
-    Relabel(labels, labels, numberOfGroup, width, pool);
-    return static_cast<int32_t>(nodeOf.size());
-}
-
 int DigitsOf(std::size_t number) { return number >= 10 ? 1 + DigitsOf(number / 10) : 1; }
 
 // A bounding box [left, right) × [top, bottom).
@@ -390,7 +367,7 @@ class SheetRegions {
 
     // Renumbers the labels by root and finds every region's place and box.
     void MeasureAll() {
-        RelabelByRoots(labels_, width_, graph_, rootOf_, pool_);
+        RenumberMerged(labels_, graph_, width_, rootOf_, pool_);
         const std::vector<NumberPlace> places = NumberPlaces(labels_, width_, height_, Count(), pool_);
         const std::vector<Box> boxes = Boxes();
         for (std::size_t n = 0; n < rootOf_.size(); ++n) {
@@ -451,7 +428,7 @@ class SheetRegions {
 
     // The sheet: the labels renumbered by root, each region's paint and place, the shares.
     void Finish(PaintByNumber& sheet) {
-        RelabelByRoots(labels_, width_, graph_, rootOf_, pool_);
+        RenumberMerged(labels_, graph_, width_, rootOf_, pool_);
         sheet.paintOf.clear();
         sheet.places.clear();
         sheet.share.assign(sheet.palette.size(), 0);

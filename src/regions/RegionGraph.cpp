@@ -202,6 +202,29 @@ int32_t MergeSmallInZones(RegionGraph& graph, const std::vector<int32_t>& roots,
     return MergeSmall(graph, std::move(left), smallest, regions - std::accumulate(merged.begin(), merged.end(), 0));
 }
 
+std::vector<int32_t> NumberRoots(RegionGraph& graph, std::span<const int32_t> nodes, std::vector<int32_t>& rootOf) {
+    std::vector<int32_t> number(static_cast<std::size_t>(graph.Count()), -1); // by root
+    std::vector<int32_t> numbers(nodes.size());
+    std::vector<int32_t> roots;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const int32_t root = graph.Find(nodes[i]);
+        int32_t& n = number[static_cast<std::size_t>(root)];
+        if (n < 0) {
+            n = static_cast<int32_t>(roots.size());
+            roots.push_back(root);
+        }
+        numbers[i] = n;
+    }
+    rootOf = std::move(roots);
+    return numbers;
+}
+
+int32_t RenumberMerged(std::span<int32_t> labels, RegionGraph& graph, int32_t width, std::vector<int32_t>& rootOf,
+                       ThreadPool* pool) {
+    Relabel(labels, labels, NumberRoots(graph, rootOf, rootOf), width, pool);
+    return static_cast<int32_t>(rootOf.size());
+}
+
 std::vector<int32_t> RootsSmallerThan(RegionGraph& graph, int32_t count, int64_t smallest) {
     std::vector<int32_t> small;
     for (int32_t r = 0; r < count; ++r) {

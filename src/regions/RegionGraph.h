@@ -223,6 +223,18 @@ int32_t BandCount(int32_t height);
 int32_t MergeSmallInZones(RegionGraph& graph, const std::vector<int32_t>& roots, int64_t smallest, int32_t regions,
                           int32_t zones, ThreadPool* pool);
 
+// Numbers the roots of `nodes`, taken in their order, 0, 1, 2 … as they are first met: gives
+// each node's number (by its place in `nodes`), and `rootOf` each number's root (`nodes` may be
+// `rootOf` itself).
+std::vector<int32_t> NumberRoots(RegionGraph& graph, std::span<const int32_t> nodes, std::vector<int32_t>& rootOf);
+
+// Renumbers after more merges, in place: `labels` (rows of `width`) hold numbers that stood for
+// the roots `rootOf`; numbered in that order, each root is numbered by its first label. Labels
+// numbered by first pixel, each with pixels, stay so (a root's first pixel is that of its first
+// label): no pass over the pixels orders them. Gives the count.
+int32_t RenumberMerged(std::span<int32_t> labels, RegionGraph& graph, int32_t width, std::vector<int32_t>& rootOf,
+                       ThreadPool* pool);
+
 // The roots (of regions 0 … count − 1) smaller than `smallest` pixels.
 std::vector<int32_t> RootsSmallerThan(RegionGraph& graph, int32_t count, int64_t smallest);
 

@@ -279,26 +279,6 @@ int32_t MergeToCount(RegionGraph& graph, int32_t regions, int32_t target, Merges
     return regions;
 }
 
-// Numbers the roots of `nodes`, taken in their order, 0, 1, 2 … as they are first met: gives
-// each node's number (by its place in `nodes`), and `rootOf` each number's root (`nodes` may be
-// `rootOf` itself).
-std::vector<int32_t> NumberRoots(RegionGraph& graph, std::span<const int32_t> nodes, std::vector<int32_t>& rootOf) {
-    std::vector<int32_t> number(static_cast<std::size_t>(graph.Count()), -1); // by root
-    std::vector<int32_t> numbers(nodes.size());
-    std::vector<int32_t> roots;
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-        const int32_t root = graph.Find(nodes[i]);
-        int32_t& n = number[static_cast<std::size_t>(root)];
-        if (n < 0) {
-            n = static_cast<int32_t>(roots.size());
-            roots.push_back(root);
-        }
-        numbers[i] = n;
-    }
-    rootOf = std::move(roots);
-    return numbers;
-}
-
 // The graph's nodes `nodes` (by pixel; `order` lists them by first pixel) as their roots'
 // numbers, renumbered by first pixel, into `labels` (which may be `nodes`); `rootOf` gets each
 // new number's root. Gives the count.
@@ -311,14 +291,6 @@ int32_t Renumber(std::span<int32_t> labels, RegionGraph& graph, std::span<const 
         numberOfNode[static_cast<std::size_t>(order[i])] = numbers[i];
     }
     Relabel(nodes, labels, numberOfNode, width, pool);
-    return static_cast<int32_t>(rootOf.size());
-}
-
-// Renumber again after more merges, in place: `labels` hold the numbers it gave and `rootOf` the
-// roots they stood for. Numbered in that order, each root is numbered by its first pixel again.
-int32_t RenumberMerged(std::span<int32_t> labels, RegionGraph& graph, int32_t width, std::vector<int32_t>& rootOf,
-                       ThreadPool* pool) {
-    Relabel(labels, labels, NumberRoots(graph, rootOf, rootOf), width, pool);
     return static_cast<int32_t>(rootOf.size());
 }
 
