@@ -214,6 +214,9 @@ TEST(CompactGroups, NumbersTheGroupsByTheirFirstPixel) {
         std::vector<int32_t> labels;
     } cases[] = {
         {"numbered so already", {0, 0, 1, 2, 1, 1, 2, 2, 3}, {0, 0, 1, 2, 1, 1, 2, 2, 3}},
+        {"numbered so, later rows going back", {0, 1, 2, 1, 0, 0, 2, 2, 3}, {0, 1, 2, 1, 0, 0, 2, 2, 3}},
+        {"a number skipped", {0, 0, 1, 3, 1, 1, 3, 3, 4}, {0, 0, 1, 2, 1, 1, 2, 2, 3}},
+        {"a row's first number after a later one", {0, 1, 1, 3, 2, 2, 2, 3, 3}, {0, 1, 1, 2, 3, 3, 3, 2, 2}},
         {"numbers below the count, in another order", {4, 4, 0, 7, 0, 0, 7, 7, 4}, {0, 0, 1, 2, 1, 1, 2, 2, 0}},
         {"no group and numbers past the count", {-1, 900, 900, 5, -1, 12, 5, 5, 12}, {0, 1, 1, 2, 0, 3, 2, 2, 3}},
     };
