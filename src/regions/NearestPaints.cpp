@@ -190,7 +190,6 @@ std::vector<uint8_t> NearestPaints(std::span<const RichPixel> pixels, int32_t wi
 
 std::vector<uint8_t> PaintField(std::span<const RichPixel> pixels, int32_t width, int32_t height,
                                 const std::vector<Lab>& paints, int32_t reach, ThreadPool* pool) {
-    constexpr int32_t kSampledReach = 4;
     if (reach < kSampledReach) {
         return NearestPaints(pixels, width, height, paints, reach, pool);
     }

@@ -23,6 +23,9 @@ int32_t BlurReach(double mmPerPixel);
 std::vector<uint8_t> NearestPaints(std::span<const RichPixel> pixels, int32_t width, int32_t height,
                                    const std::vector<Lab>& paints, int32_t reach, ThreadPool* pool, int32_t step = 1);
 
+// The blur's reach from which PaintField samples it.
+constexpr int32_t kSampledReach = 4;
+
 // Each pixel's nearest paint, as NearestPaints gives it; a wide blur (reach 4 or more: a large
 // picture on its page) is worked out at every second pixel of every second row with half the
 // reach, each sample's paint going to the four pixels it stands for. The blurred colours change

@@ -663,17 +663,19 @@ std::vector<Paint> PaletteByKMeans(const RegionStats& stats, int32_t colours) {
 // The paints chosen again over the regions' bands: each region's pixels split by their nearest
 // paint of `first`, k-means over the bands' mean colours (each weighted by its pixels). The bands
 // of a gradient need colours that the regions' means alone average away. Every second pixel of
-// every second row is enough to weigh them.
+// every second row is enough to weigh them; every fourth of every fourth where the blur is as
+// wide as PaintField samples it.
 std::vector<Paint> PaletteOfBands(std::span<const RichPixel> pixels, std::span<const int32_t> labels, int32_t width,
                                   int32_t height, int32_t regions,
                                   const std::vector<Paint>& first, int32_t colours, int32_t reach, ThreadPool* pool) {
+    const int32_t step = reach >= kSampledReach ? 4 : 2;
     const std::vector<uint8_t> nearest =
-        NearestPaints(pixels, width, height, LabsOf(first), std::max(reach / 2, 1), pool, 2);
+        NearestPaints(pixels, width, height, LabsOf(first), std::max(reach / step, 1), pool, step);
     std::vector<int32_t> band(static_cast<std::size_t>(regions) * first.size(), -1); // by region and paint
     ColourSums sums;
     std::size_t sample = 0;
-    for (int32_t y = 0; y < height; y += 2) {
-        for (int32_t x = 0; x < width; x += 2, ++sample) {
+    for (int32_t y = 0; y < height; y += step) {
+        for (int32_t x = 0; x < width; x += step, ++sample) {
             const std::size_t p = static_cast<std::size_t>(y) * width + x;
             int32_t& b = band[static_cast<std::size_t>(labels[p]) * first.size() + nearest[sample]];
             if (b < 0) {
