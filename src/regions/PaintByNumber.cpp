@@ -69,15 +69,6 @@ struct ColourSums {
         sum[2] += kLinearLight[pixel.blue];
         ++count[static_cast<std::size_t>(region)];
     }
-    void Add(const ColourSums& other) {
-        Reach(other.count.size());
-        for (std::size_t r = 0; r < other.count.size(); ++r) {
-            count[r] += other.count[r];
-            for (std::size_t c = 0; c < 3; ++c) {
-                light[r][c] += other.light[r][c];
-            }
-        }
-    }
     // Room for `regions` regions at least.
     void Reach(std::size_t regions) {
         if (regions > count.size()) {
