@@ -24,6 +24,8 @@ namespace {
 constexpr int kMostPaints = 256;
 constexpr int kLloydRounds = 100;
 constexpr int kNumberRounds = 12;
+constexpr int kRefitRounds = 5;
+constexpr int64_t kRefitSamples = 1 << 18;
 
 std::string_view Trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r");
@@ -145,6 +147,33 @@ std::size_t Nearest(const Lab& colour, const std::vector<Lab>& centres) {
     }
     return best;
 }
+
+// Each centre moved towards the median of its colours (the point with the least sum of
+// distances to them, not of squared distances): a step of Weiszfeld's, each colour weighed by
+// its pixels over its distance from the centre. The eye reads a colour difference as it is, so a
+// paint in the thick of its pixels is closer to more of them than one pulled by a few far ones.
+class MedianSums {
+  public:
+    explicit MedianSums(std::size_t centres) : sums_(centres, {0, 0, 0, 0}) {}
+
+    void Add(std::size_t centre, const Lab& colour, double pixels, const Lab& centreNow) {
+        const double w = pixels / (std::sqrt(SquaredDistance(colour, centreNow)) + kSoftening);
+        auto& sum = sums_[centre];
+        sum[0] += w * colour.L, sum[1] += w * colour.a, sum[2] += w * colour.b, sum[3] += w;
+    }
+    void MoveCentres(std::vector<Lab>& centres) const {
+        for (std::size_t c = 0; c < centres.size(); ++c) {
+            if (sums_[c][3] > 0) {
+                centres[c] = {sums_[c][0] / sums_[c][3], sums_[c][1] / sums_[c][3], sums_[c][2] / sums_[c][3]};
+            }
+        }
+    }
+
+  private:
+    // Half a unit of CIELAB: a colour at the centre weighs as much as one just discernible from it.
+    static constexpr double kSoftening = 0.5;
+    std::vector<std::array<double, 4>> sums_;
+};
 
 // The 4-connected parts of the areas of one key (pixel index to a number; a part touching the
 // rest only at a corner is a place of its own to paint): runs of a key along each row, joined to
@@ -334,9 +363,9 @@ struct Box {
 class SheetRegions {
   public:
     SheetRegions(std::span<int32_t> labels, int32_t width, int32_t height, RegionGraph graph,
-                 const std::vector<Lab>& paints, const PaintByNumberOptions& options, ThreadPool* pool)
-        : labels_(labels), width_(width), height_(height), graph_(std::move(graph)), paints_(paints),
-          options_(options), pool_(pool), paintOf_(static_cast<std::size_t>(graph_.Count())),
+                 std::vector<Paint> palette, const PaintByNumberOptions& options, ThreadPool* pool)
+        : labels_(labels), width_(width), height_(height), graph_(std::move(graph)), palette_(std::move(palette)),
+          paints_(LabsOf(palette_)), options_(options), pool_(pool), paintOf_(static_cast<std::size_t>(graph_.Count())),
           place_(paintOf_.size()), box_(paintOf_.size()), rootOf_(paintOf_.size()) {
         std::iota(rootOf_.begin(), rootOf_.end(), 0);
         roots_ = rootOf_;
@@ -367,15 +396,74 @@ class SheetRegions {
         }
     }
 
-    // The roots whose number does not fit their circle.
-    std::vector<int32_t> TooSmall() const {
-        std::vector<int32_t> small;
+    // The paints numbered anew, "Colour 1" on, those with the most regions that hold a number of
+    // one digit but not of two first: a number from 10 on needs a wider circle, and a region that
+    // cannot hold its number is merged away. Otherwise in the order they had.
+    void NumberPaintsBySmallRegions() {
+        std::vector<int32_t> narrow(palette_.size(), 0);
         for (const int32_t r : roots_) {
-            if (!Fits(r)) {
-                small.push_back(r);
+            narrow[static_cast<std::size_t>(paintOf_[static_cast<std::size_t>(r)])] += Holds(r, 1) && !Holds(r, 2);
+        }
+        std::vector<std::size_t> order(palette_.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return narrow[a] > narrow[b]; });
+        std::vector<int32_t> numberOf(order.size());
+        std::vector<Paint> palette;
+        for (std::size_t n = 0; n < order.size(); ++n) {
+            numberOf[order[n]] = static_cast<int32_t>(n);
+            palette.push_back({"Colour " + std::to_string(n + 1), palette_[order[n]].rgb});
+        }
+        Repaint(std::move(palette));
+        for (const int32_t r : roots_) {
+            paintOf_[static_cast<std::size_t>(r)] = numberOf[static_cast<std::size_t>(paintOf_[static_cast<std::size_t>(r)])];
+        }
+    }
+
+    // Merges the regions too small for their number until every number fits.
+    void FitNumbers() {
+        for (int round = 0; round < kNumberRounds && Count() > 1; ++round) {
+            std::vector<int32_t> tooSmall = TooSmall();
+            if (tooSmall.empty()) {
+                break;
+            }
+            Merge(std::move(tooSmall));
+        }
+    }
+
+    // Each paint moved to the median of the pixels it now paints (steps of Weiszfeld's over a
+    // sample of them): the regions as merged, not the bands first cut, are what is painted. Then
+    // each region takes its nearest paint again, and the numbers are fitted again.
+    void RefitPaints(std::span<const RichPixel> pixels) {
+        std::vector<uint8_t> paintOfLabel(rootOf_.size());
+        for (std::size_t n = 0; n < rootOf_.size(); ++n) {
+            paintOfLabel[n] = static_cast<uint8_t>(paintOf_[static_cast<std::size_t>(graph_.Find(rootOf_[n]))]);
+        }
+        const auto step = static_cast<int32_t>(
+            std::ceil(std::sqrt(static_cast<double>(labels_.size()) / static_cast<double>(kRefitSamples))));
+        std::vector<std::pair<uint8_t, Lab>> samples;
+        for (int32_t y = step / 2; y < height_; y += step) {
+            for (int32_t x = step / 2; x < width_; x += step) {
+                const std::size_t p = static_cast<std::size_t>(y) * width_ + x;
+                samples.emplace_back(paintOfLabel[static_cast<std::size_t>(labels_[p])],
+                                     LabOfLinear(kLinearLight[pixels[p].red], kLinearLight[pixels[p].green],
+                                                 kLinearLight[pixels[p].blue]));
             }
         }
-        return small;
+        std::vector<Lab> centres = paints_;
+        for (int round = 0; round < kRefitRounds; ++round) {
+            MedianSums sums(centres.size());
+            for (const auto& [paint, colour] : samples) {
+                sums.Add(paint, colour, 1, centres[paint]);
+            }
+            sums.MoveCentres(centres);
+        }
+        std::vector<Paint> palette = palette_;
+        for (std::size_t c = 0; c < centres.size(); ++c) {
+            palette[c].rgb = SrgbOfLab(centres[c]);
+        }
+        Repaint(std::move(palette));
+        PaintAndJoin();
+        FitNumbers();
     }
 
     // Each joins its cheapest neighbour (the least colour error); the merged regions keep the
@@ -420,6 +508,7 @@ class SheetRegions {
     // The sheet: the labels renumbered by root, each region's paint and place, the shares.
     void Finish(PaintByNumber& sheet) {
         RenumberMerged(labels_, graph_, width_, rootOf_, pool_);
+        sheet.palette = palette_;
         sheet.paintOf.clear();
         sheet.places.clear();
         sheet.share.assign(sheet.palette.size(), 0);
@@ -458,10 +547,28 @@ class SheetRegions {
         return boxes;
     }
 
+    // The roots whose number does not fit their circle.
+    std::vector<int32_t> TooSmall() const {
+        std::vector<int32_t> small;
+        for (const int32_t r : roots_) {
+            if (!Fits(r)) {
+                small.push_back(r);
+            }
+        }
+        return small;
+    }
+
     bool Fits(int32_t root) const {
-        const int digits = DigitsOf(static_cast<std::size_t>(paintOf_[static_cast<std::size_t>(root)]) + 1);
+        return Holds(root, DigitsOf(static_cast<std::size_t>(paintOf_[static_cast<std::size_t>(root)]) + 1));
+    }
+    bool Holds(int32_t root, int digits) const {
         const double radiusMm = place_[static_cast<std::size_t>(root)].radius * options_.mmPerPixel;
         return NumberHeightMm(radiusMm, digits, options_.clearanceMm) >= options_.smallestNumberMm;
+    }
+
+    void Repaint(std::vector<Paint> palette) {
+        palette_ = std::move(palette);
+        paints_ = LabsOf(palette_);
     }
 
     // After merges: each root takes on the box and the larger circle of the regions it took in.
@@ -484,7 +591,8 @@ class SheetRegions {
     std::span<int32_t> labels_;
     int32_t width_, height_;
     RegionGraph graph_;
-    const std::vector<Lab>& paints_;
+    std::vector<Paint> palette_;
+    std::vector<Lab> paints_; // the palette's colours
     const PaintByNumberOptions& options_;
     ThreadPool* pool_;
     std::vector<int32_t> paintOf_;     // by root
@@ -587,7 +695,7 @@ PaletteFile ReadPaletteFile(const std::string& path) {
 
 namespace {
 
-// The paints by k-means over the regions' colours, each weighted by its pixels (see KMeansPalette).
+// The paints by k-medians over the regions' colours, each weighted by its pixels (see KMeansPalette).
 std::vector<Paint> PaletteByKMeans(const RegionStats& stats, int32_t colours) {
     std::vector<std::size_t> present;
     for (std::size_t r = 0; r < stats.count.size(); ++r) {
@@ -630,17 +738,11 @@ std::vector<Paint> PaletteByKMeans(const RegionStats& stats, int32_t colours) {
         if (!moved) {
             break;
         }
-        std::vector<std::array<double, 4>> sums(centres.size(), {0, 0, 0, 0});
+        MedianSums sums(centres.size());
         for (const std::size_t r : present) {
-            const double w = static_cast<double>(stats.count[r]);
-            auto& sum = sums[cluster[r]];
-            sum[0] += w * stats.lab[r].L, sum[1] += w * stats.lab[r].a, sum[2] += w * stats.lab[r].b, sum[3] += w;
+            sums.Add(cluster[r], stats.lab[r], static_cast<double>(stats.count[r]), centres[cluster[r]]);
         }
-        for (std::size_t c = 0; c < centres.size(); ++c) {
-            if (sums[c][3] > 0) {
-                centres[c] = {sums[c][0] / sums[c][3], sums[c][1] / sums[c][3], sums[c][2] / sums[c][3]};
-            }
-        }
+        sums.MoveCentres(centres);
     }
     // Lightest first: the legend reads from pale to dark.
     std::sort(centres.begin(), centres.end(), [](const Lab& a, const Lab& b) { return a.L > b.L; });
@@ -703,20 +805,19 @@ PaintByNumber MakePaintByNumber(std::span<const RichPixel> pixels, std::span<int
     if (options.palette.empty()) {
         sheet.palette = PaletteOfBands(pixels, labels, width, height, regions, sheet.palette, colours, reach, pool);
     }
-    const std::vector<Lab> paints = LabsOf(sheet.palette);
     SheetRegions sheetRegions(
         labels, width, height,
-        SplitByPaint(pixels, labels, width, height, PaintField(pixels, width, height, paints, reach, pool),
+        SplitByPaint(pixels, labels, width, height, PaintField(pixels, width, height, LabsOf(sheet.palette), reach, pool),
                      SmallestNumberArea(options), pool),
-        paints, options, pool);
+        sheet.palette, options, pool);
     sheetRegions.PaintAndJoin();
     sheetRegions.MeasureAll();
-    for (int round = 1; round < kNumberRounds && sheetRegions.Count() > 1; ++round) {
-        std::vector<int32_t> tooSmall = sheetRegions.TooSmall();
-        if (tooSmall.empty()) {
-            break;
-        }
-        sheetRegions.Merge(std::move(tooSmall));
+    if (options.palette.empty()) {
+        sheetRegions.NumberPaintsBySmallRegions();
+    }
+    sheetRegions.FitNumbers();
+    if (options.palette.empty()) {
+        sheetRegions.RefitPaints(pixels);
     }
     sheetRegions.Finish(sheet);
     return sheet;

@@ -68,7 +68,9 @@ struct PaintByNumberOptions {
 
 // The paints by k-means in CIELAB over the regions' mean colours, each weighted by its area:
 // deterministic (the first centre the heaviest region, each next one the region farthest from
-// the centres so far, weighted), then rounds of Lloyd's until nothing moves. Named "Colour N".
+// the centres so far, weighted), then rounds of Lloyd's until nothing moves, each centre moved
+// towards the median of its colours rather than their mean (k-medians: the eye reads colour
+// differences, not their squares). Lightest first, named "Colour N".
 std::vector<Paint> KMeansPalette(std::span<const RichPixel> pixels, std::span<const int32_t> labels, int32_t regions,
                                  int32_t colours, ThreadPool* pool = nullptr);
 
@@ -80,8 +82,11 @@ std::vector<Paint> KMeansPalette(std::span<const RichPixel> pixels, std::span<co
 // need colours the regions' means average away); a part too small to hold a number joins its
 // cheapest neighbour (Ward's cost: the least colour error). Then each region takes the paint
 // nearest its mean colour; neighbours with the same paint merge; a region whose number would be
-// smaller than the smallest size joins its cheapest neighbour, until every number fits. The
-// labels become the sheet's regions, numbered by their first pixel. With a pool, the passes
+// smaller than the smallest size joins its cheapest neighbour, until every number fits. Paints
+// chosen by k-means are numbered so that those of the most regions narrow enough for one digit
+// but not two come first, and once the regions are merged each paint moves to the median of the
+// pixels it paints (each region then takes its nearest paint again, and the numbers are fitted
+// again). The labels become the sheet's regions, numbered by their first pixel. With a pool, the passes
 // over the pixels run in parts; the sheet is the same for any number of threads.
 PaintByNumber MakePaintByNumber(std::span<const RichPixel> pixels, std::span<int32_t> labels, int32_t width,
                                 int32_t height, int32_t regions, const PaintByNumberOptions& options,

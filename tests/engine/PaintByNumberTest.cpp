@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -98,6 +99,16 @@ TEST(KMeansPalette, FindsTheColoursOfTheRegionsDeterministically) {
     // Asked for more paints than there are colours: only as many as there are.
     const Picture grey = Make(10, 10, [](int32_t, int32_t) { return std::pair{0, std::array<uint8_t, 3>{9, 9, 9}}; });
     EXPECT_EQ(KMeansPalette(grey.pixels, grey.Labels(), 1, 16).size(), 1u);
+    // One paint for nine parts of dark red and one of pale blue sits at the dark red, their
+    // median, not at their mean (which a tenth of pale light would lift by some 40 levels).
+    const Picture mostlyRed = Make(100, 1, [](int32_t x, int32_t) {
+        return x < 90 ? std::pair{0, std::array<uint8_t, 3>{120, 20, 20}} : std::pair{1, std::array<uint8_t, 3>{200, 220, 255}};
+    });
+    const std::vector<Paint> median = KMeansPalette(mostlyRed.pixels, mostlyRed.Labels(), 2, 1);
+    ASSERT_EQ(median.size(), 1u);
+    for (std::size_t c = 0; c < 3; ++c) {
+        EXPECT_NEAR(median[0].rgb[c], (std::array<int, 3>{120, 20, 20}[c]), 2) << "channel " << c;
+    }
 }
 
 // Every second pixel of every second row gives the paints of the picture of those pixels alone
@@ -331,6 +342,37 @@ TEST(PaintByNumber, SplitsARegionWherePaintsChangeButNotAtGrain) {
     }
 }
 
+// The region's mean colour in CIELAB, by its pixels' light.
+Lab MeanColour(const Picture& picture, const std::vector<int32_t>& labels, int32_t region) {
+    double red = 0, green = 0, blue = 0, count = 0;
+    for (std::size_t p = 0; p < labels.size(); ++p) {
+        if (labels[p] == region) {
+            red += kLinearLight[picture.pixels[p].red], green += kLinearLight[picture.pixels[p].green];
+            blue += kLinearLight[picture.pixels[p].blue], ++count;
+        }
+    }
+    return LabOfLinear(red / count, green / count, blue / count);
+}
+
+// Every region has the paint nearest its mean colour and holds its number.
+void ExpectNearestPaintsAndFittingNumbers(const Picture& picture, const std::vector<int32_t>& labels,
+                                          const PaintByNumber& sheet, const PaintByNumberOptions& options) {
+    std::vector<Lab> paints;
+    for (const Paint& paint : sheet.palette) {
+        paints.push_back(LabOfLinear(kLinearLight[paint.rgb[0]], kLinearLight[paint.rgb[1]], kLinearLight[paint.rgb[2]]));
+    }
+    for (std::size_t r = 0; r < sheet.paintOf.size(); ++r) {
+        const Lab colour = MeanColour(picture, labels, static_cast<int32_t>(r));
+        double nearest = std::numeric_limits<double>::max();
+        for (const Lab& paint : paints) {
+            nearest = std::min(nearest, SquaredDistance(colour, paint));
+        }
+        EXPECT_LE(SquaredDistance(colour, paints[static_cast<std::size_t>(sheet.paintOf[r])]), nearest + 1e-6) << r;
+        const int digits = sheet.paintOf[r] + 1 >= 10 ? 2 : 1;
+        EXPECT_GE(NumberHeightMm(sheet.places[r].radius * options.mmPerPixel, digits, options.clearanceMm), 2) << r;
+    }
+}
+
 // The pool changes how fast a sheet is made, never the sheet.
 // Also a picture taller than a band of rows, whose small parts merge in bands side by side.
 TEST(PaintByNumber, GivesTheSameSheetOnAnyNumberOfThreads) {
@@ -355,6 +397,7 @@ TEST(PaintByNumber, GivesTheSameSheetOnAnyNumberOfThreads) {
             EXPECT_EQ(sheet.palette, expected.palette);
             EXPECT_EQ(sheet.paintOf, expected.paintOf);
             EXPECT_EQ(labels, alone);
+            ExpectNearestPaintsAndFittingNumbers(picture, labels, sheet, options);
             ASSERT_EQ(sheet.places.size(), expected.places.size());
             for (std::size_t r = 0; r < sheet.places.size(); ++r) {
                 EXPECT_EQ(sheet.places[r].x, expected.places[r].x);
@@ -362,6 +405,36 @@ TEST(PaintByNumber, GivesTheSameSheetOnAnyNumberOfThreads) {
             }
         }
     }
+}
+
+// Without a palette of the user's, the paints are numbered so that a narrow region's paint has
+// a number of one digit: a dark bar 13 pixels wide holds a 2 mm number of one digit at 0.25 mm a
+// pixel but not one of two, and the darkest of twelve paints would be number 12. Then the paints
+// are moved to the pixels they paint, and still every region has the paint nearest its colour.
+TEST(PaintByNumber, GivesNarrowRegionsPaintsOfOneDigitAndEachRegionItsNearestPaint) {
+    const Picture picture = Make(13 + 11 * 24, 40, [](int32_t x, int32_t) {
+        if (x < 13) {
+            return std::pair{0, std::array<uint8_t, 3>{15, 15, 25}};
+        }
+        const int32_t block = (x - 13) / 24;
+        const auto tint = static_cast<uint8_t>(120 + 12 * block);
+        return std::pair{1 + block, std::array<uint8_t, 3>{
+                                        static_cast<uint8_t>(block % 3 == 0 ? 255 : tint),
+                                        static_cast<uint8_t>(block % 3 == 1 ? 255 : tint),
+                                        static_cast<uint8_t>(block % 3 == 2 ? 255 : 255 - tint)}};
+    });
+    std::vector<int32_t> labels = picture.Labels();
+    PaintByNumberOptions options;
+    options.colours = 12;
+    options.mmPerPixel = 0.25;
+    const PaintByNumber sheet = MakePaintByNumber(picture.pixels, labels, picture.width, picture.height, 12, options);
+    ASSERT_EQ(sheet.paintOf.size(), 12u);
+    const int32_t bar = RegionAt(labels, picture.width, 6, 20);
+    EXPECT_LT(sheet.paintOf[static_cast<std::size_t>(bar)], 9);
+    for (std::size_t n = 0; n < sheet.palette.size(); ++n) {
+        EXPECT_EQ(sheet.palette[n].name, "Colour " + std::to_string(n + 1));
+    }
+    ExpectNearestPaintsAndFittingNumbers(picture, labels, sheet, options);
 }
 
 // Every number's circle lies inside its region: the ring's number sits in the ring, the L's in
