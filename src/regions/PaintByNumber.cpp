@@ -25,7 +25,7 @@ constexpr int kMostPaints = 256;
 constexpr int kLloydRounds = 100;
 constexpr int kNumberRounds = 12;
 constexpr int kRefitRounds = 5;
-constexpr int64_t kRefitSamples = 1 << 18;
+constexpr int64_t kRefitSamples = 1 << 16;
 
 std::string_view Trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r");
@@ -396,13 +396,15 @@ class SheetRegions {
         }
     }
 
-    // The paints numbered anew, "Colour 1" on, those with the most regions that hold a number of
-    // one digit but not of two first: a number from 10 on needs a wider circle, and a region that
-    // cannot hold its number is merged away. Otherwise in the order they had.
-    void NumberPaintsBySmallRegions() {
-        std::vector<int32_t> narrow(palette_.size(), 0);
+    // The paints numbered anew, "Colour 1" on, first those whose regions that hold a number of one
+    // digit but not of two cover the most pixels: a number from 10 on needs a wider circle, and a
+    // region that cannot hold its number is merged away. Otherwise in the order they had.
+    void NumberPaintsByNarrowRegions() {
+        std::vector<int64_t> narrow(palette_.size(), 0); // pixels, by paint
         for (const int32_t r : roots_) {
-            narrow[static_cast<std::size_t>(paintOf_[static_cast<std::size_t>(r)])] += Holds(r, 1) && !Holds(r, 2);
+            if (Holds(r, 1) && !Holds(r, 2)) {
+                narrow[static_cast<std::size_t>(paintOf_[static_cast<std::size_t>(r)])] += graph_.Size(r);
+            }
         }
         std::vector<std::size_t> order(palette_.size());
         std::iota(order.begin(), order.end(), 0);
@@ -813,7 +815,7 @@ PaintByNumber MakePaintByNumber(std::span<const RichPixel> pixels, std::span<int
     sheetRegions.PaintAndJoin();
     sheetRegions.MeasureAll();
     if (options.palette.empty()) {
-        sheetRegions.NumberPaintsBySmallRegions();
+        sheetRegions.NumberPaintsByNarrowRegions();
     }
     sheetRegions.FitNumbers();
     if (options.palette.empty()) {
