@@ -746,7 +746,7 @@ std::vector<Paint> PaletteByKMeans(const RegionStats& stats, int32_t colours) {
         }
         sums.MoveCentres(centres);
     }
-    // Lightest first: the legend reads from pale to dark.
+    // Lightest first: a deterministic order for the sheet to number them from.
     std::sort(centres.begin(), centres.end(), [](const Lab& a, const Lab& b) { return a.L > b.L; });
     std::vector<Paint> paints;
     for (const Lab& centre : centres) {

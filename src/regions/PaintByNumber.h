@@ -84,10 +84,11 @@ std::vector<Paint> KMeansPalette(std::span<const RichPixel> pixels, std::span<co
 // nearest its mean colour; neighbours with the same paint merge; a region whose number would be
 // smaller than the smallest size joins its cheapest neighbour, until every number fits. Paints
 // chosen by k-means are numbered so that those whose regions narrow enough for one digit but not
-// two cover the most pixels come first, and once the regions are merged each paint moves to the median of the
-// pixels it paints (each region then takes its nearest paint again, and the numbers are fitted
-// again). The labels become the sheet's regions, numbered by their first pixel. With a pool, the passes
-// over the pixels run in parts; the sheet is the same for any number of threads.
+// two cover the most pixels come first, and once the regions are merged each paint moves to the
+// median of the pixels it paints (each region then takes its nearest paint again, and the
+// numbers are fitted again). The labels become the sheet's regions, numbered by their first
+// pixel. With a pool, the passes over the pixels run in parts; the sheet is the same for any
+// number of threads.
 PaintByNumber MakePaintByNumber(std::span<const RichPixel> pixels, std::span<int32_t> labels, int32_t width,
                                 int32_t height, int32_t regions, const PaintByNumberOptions& options,
                                 ThreadPool* pool = nullptr);
