@@ -148,6 +148,9 @@ std::size_t Nearest(const Lab& colour, const std::vector<Lab>& centres) {
     return best;
 }
 
+// The name of a paint chosen from the picture, by its number.
+std::string ChosenPaintName(std::size_t number) { return "Colour " + std::to_string(number); }
+
 // Each centre moved towards the median of its colours (the point with the least sum of
 // distances to them, not of squared distances): a step of Weiszfeld's, each colour weighed by
 // its pixels over its distance from the centre. The eye reads a colour difference as it is, so a
@@ -413,7 +416,7 @@ class SheetRegions {
         std::vector<Paint> palette;
         for (std::size_t n = 0; n < order.size(); ++n) {
             numberOf[order[n]] = static_cast<int32_t>(n);
-            palette.push_back({"Colour " + std::to_string(n + 1), palette_[order[n]].rgb});
+            palette.push_back({ChosenPaintName(n + 1), palette_[order[n]].rgb});
         }
         Repaint(std::move(palette));
         for (const int32_t r : roots_) {
@@ -750,7 +753,7 @@ std::vector<Paint> PaletteByKMeans(const RegionStats& stats, int32_t colours) {
     std::sort(centres.begin(), centres.end(), [](const Lab& a, const Lab& b) { return a.L > b.L; });
     std::vector<Paint> paints;
     for (const Lab& centre : centres) {
-        paints.push_back({"Colour " + std::to_string(paints.size() + 1), SrgbOfLab(centre)});
+        paints.push_back({ChosenPaintName(paints.size() + 1), SrgbOfLab(centre)});
     }
     return paints;
 }
